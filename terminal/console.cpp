@@ -1,0 +1,7 @@
+#include "terminal/console.h"
+
+namespace korvane {
+
+int ConsoleNumber = -1;
+
+} // namespace korvane

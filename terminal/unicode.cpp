@@ -1,0 +1,327 @@
+#include "terminal/unicode.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <unicode/ubrk.h>
+#include <unicode/uchar.h>
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+
+namespace korvane {
+
+namespace {
+
+inline bool SimpleUnit(char16_t c)
+{
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c < 0x300);
+}
+
+// One break iterator per thread, re-pointed at each text.
+UBreakIterator* SharedBreaker()
+{
+    thread_local std::unique_ptr<UBreakIterator, void (*)(UBreakIterator*)> breaker(
+        [] {
+            UErrorCode err = U_ZERO_ERROR;
+            UBreakIterator* b = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
+            return U_SUCCESS(err) ? b : nullptr;
+        }(),
+        [](UBreakIterator* b) { if (b) ubrk_close(b); });
+    return breaker.get();
+}
+
+} // namespace
+
+bool IsSimpleText(std::u16string_view s)
+{
+    for (char16_t c : s)
+        if (!SimpleUnit(c))
+            return false;
+    return true;
+}
+
+TClusterIterator::TClusterIterator(std::u16string_view text) : text_(text)
+{
+    simple_ = IsSimpleText(text);
+    if (!simple_) {
+        UBreakIterator* b = SharedBreaker();
+        UErrorCode err = U_ZERO_ERROR;
+        if (b) {
+            ubrk_setText(b, reinterpret_cast<const UChar*>(text.data()), int32_t(text.size()), &err);
+            if (U_SUCCESS(err)) {
+                breaker_ = b;
+                ubrk_first(b);
+            }
+        }
+    }
+}
+
+TClusterIterator::~TClusterIterator()
+{
+    if (breaker_) {
+        // Leave the shared iterator pointing at no text of ours.
+        UErrorCode err = U_ZERO_ERROR;
+        static const UChar empty[1] = {0};
+        ubrk_setText(static_cast<UBreakIterator*>(breaker_), empty, 0, &err);
+    }
+}
+
+bool TClusterIterator::Next(std::u16string_view& cluster)
+{
+    if (pos_ >= text_.size())
+        return false;
+    size_t end;
+    if (simple_) {
+        end = pos_ + 1;
+    } else if (breaker_) {
+        int32_t e = ubrk_following(static_cast<UBreakIterator*>(breaker_), int32_t(pos_));
+        end = (e == UBRK_DONE || size_t(e) <= pos_) ? text_.size() : size_t(e);
+    } else {
+        // No segmentation available: keep surrogate pairs together.
+        end = pos_ + 1;
+        if (U16_IS_LEAD(text_[pos_]) && end < text_.size() && U16_IS_TRAIL(text_[end]))
+            ++end;
+    }
+    cluster = text_.substr(pos_, end - pos_);
+    pos_ = end;
+    return true;
+}
+
+char32_t FirstCodePoint(std::u16string_view s)
+{
+    if (s.empty())
+        return 0;
+    char16_t c = s[0];
+    if (U16_IS_LEAD(c) && s.size() > 1 && U16_IS_TRAIL(s[1]))
+        return U16_GET_SUPPLEMENTARY(c, s[1]);
+    return c;
+}
+
+int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster)
+{
+    if (cluster.empty())
+        return 0;
+    char16_t c = cluster[0];
+    if (c < 0x1100)
+        return 1; // nothing below U+1100 is wide
+    int eaw = u_getIntPropertyValue(UChar32(FirstCodePoint(cluster)), UCHAR_EAST_ASIAN_WIDTH);
+    return (eaw == U_EA_FULLWIDTH || eaw == U_EA_WIDE) ? 2 : 1;
+}
+
+int StringDisplayWidth(std::u16string_view s)
+{
+    if (IsSimpleText(s))
+        return int(s.size());
+    int width = 0;
+    ForEachCluster(s, [&](std::u16string_view c) { width += ExtendedGraphemeClusterDisplayWidth(c); });
+    return width;
+}
+
+void AppendUtf8(std::string& out, std::u16string_view s)
+{
+    for (size_t i = 0; i < s.size(); ++i) {
+        char32_t cp = s[i];
+        if (cp < 0x80) {
+            out.push_back(char(cp));
+            continue;
+        }
+        if (U16_IS_SURROGATE(cp)) {
+            if (U16_IS_LEAD(cp) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) {
+                cp = U16_GET_SUPPLEMENTARY(cp, s[i + 1]);
+                ++i;
+            } else {
+                cp = 0xFFFD;
+            }
+        }
+        if (cp < 0x800) {
+            out.push_back(char(0xC0 | (cp >> 6)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(char(0xE0 | (cp >> 12)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(char(0xF0 | (cp >> 18)));
+            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (cp & 0x3F)));
+        }
+    }
+}
+
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        uint8_t b = uint8_t(s[i]);
+        char32_t cp;
+        size_t len;
+        if (b < 0x80) { cp = b; len = 1; }
+        else if (b >= 0xC2 && b < 0xE0) { cp = b & 0x1F; len = 2; }
+        else if (b >= 0xE0 && b < 0xF0) { cp = b & 0x0F; len = 3; }
+        else if (b >= 0xF0 && b < 0xF5) { cp = b & 0x07; len = 4; }
+        else { out.push_back(0xFFFD); ++i; continue; }
+        size_t j = 1;
+        for (; j < len && i + j < s.size() && (uint8_t(s[i + j]) & 0xC0) == 0x80; ++j)
+            cp = (cp << 6) | (uint8_t(s[i + j]) & 0x3F);
+        if (j < len || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            i += j;
+            continue;
+        }
+        i += len;
+        if (cp >= 0x10000) {
+            out.push_back(char16_t(U16_LEAD(cp)));
+            out.push_back(char16_t(U16_TRAIL(cp)));
+        } else {
+            out.push_back(char16_t(cp));
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// A single-byte code page as two tables made from the Unicode library's
+// mapping: byte to character, and BMP character to byte (0 = unmapped,
+// byte 0 itself is held apart).
+struct TCodePageTable {
+    bool valid = false;
+    std::array<char16_t, 256> toUnicode{};
+    std::unique_ptr<uint8_t[]> fromUnicode; // 65536 entries
+};
+
+std::string IcuNameFor(uint16_t cp)
+{
+    char name[32];
+    if (cp >= 28591 && cp <= 28606)
+        std::snprintf(name, sizeof name, "iso-8859-%u", unsigned(cp - 28590));
+    else if (cp >= 1250 && cp <= 1258)
+        std::snprintf(name, sizeof name, "windows-%u", unsigned(cp));
+    else
+        std::snprintf(name, sizeof name, "ibm-%u", unsigned(cp));
+    return name;
+}
+
+const TCodePageTable* TableFor(uint16_t cp)
+{
+    static std::mutex lock;
+    static std::map<uint16_t, std::unique_ptr<TCodePageTable>> tables;
+    std::lock_guard guard(lock);
+    auto& slot = tables[cp];
+    if (slot)
+        return slot->valid ? slot.get() : nullptr;
+    slot = std::make_unique<TCodePageTable>();
+    if (cp == cpUtf8 || cp == 0)
+        return nullptr;
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open(IcuNameFor(cp).c_str(), &err);
+    if (U_FAILURE(err) || !conv)
+        return nullptr;
+    if (ucnv_getMaxCharSize(conv) != 1) {
+        ucnv_close(conv);
+        return nullptr;
+    }
+    auto& t = *slot;
+    t.fromUnicode = std::make_unique<uint8_t[]>(65536);
+    for (int b = 0; b < 256; ++b) {
+        char byte = char(b);
+        UChar u[4];
+        err = U_ZERO_ERROR;
+        ucnv_reset(conv);
+        int32_t n = ucnv_toUChars(conv, u, 4, &byte, 1, &err);
+        char16_t c = (U_SUCCESS(err) && n == 1) ? char16_t(u[0]) : char16_t(0xFFFD);
+        if (c == 0x1A && b != 0x1A)
+            c = 0xFFFD; // the library's substitute for an unmapped byte
+        t.toUnicode[b] = c;
+        if (c != 0xFFFD && b != 0 && t.fromUnicode[c] == 0)
+            t.fromUnicode[c] = uint8_t(b);
+    }
+    ucnv_close(conv);
+    t.valid = true;
+    return &t;
+}
+
+} // namespace
+
+bool CodePageAvailable(uint16_t codePage)
+{
+    return codePage == cpUtf8 || TableFor(codePage) != nullptr;
+}
+
+void AppendInCodePage(std::string& out, std::u16string_view s, uint16_t codePage)
+{
+    if (codePage == cpUtf8) {
+        AppendUtf8(out, s);
+        return;
+    }
+    const TCodePageTable* t = TableFor(codePage);
+    for (size_t i = 0; i < s.size(); ++i) {
+        char16_t c = s[i];
+        if (U16_IS_LEAD(c) && i + 1 < s.size() && U16_IS_TRAIL(s[i + 1])) {
+            ++i; // no single-byte code page holds a supplementary character
+            out.push_back('?');
+            continue;
+        }
+        if (c == 0) {
+            out.push_back('\0');
+            continue;
+        }
+        uint8_t b = t ? t->fromUnicode[c] : (c < 0x80 ? uint8_t(c) : 0);
+        out.push_back(b ? char(b) : '?');
+    }
+}
+
+std::string ToCodePage(std::u16string_view s, uint16_t codePage)
+{
+    std::string out;
+    AppendInCodePage(out, s, codePage);
+    return out;
+}
+
+char16_t FromCodePage(uint8_t byte, uint16_t codePage)
+{
+    if (codePage == cpUtf8)
+        return byte < 0x80 ? char16_t(byte) : char16_t(0xFFFD);
+    const TCodePageTable* t = TableFor(codePage);
+    if (!t)
+        return byte < 0x80 ? char16_t(byte) : char16_t(0xFFFD);
+    return t->toUnicode[byte];
+}
+
+std::u16string FromCodePage(std::string_view bytes, uint16_t codePage)
+{
+    if (codePage == cpUtf8)
+        return Utf8ToUtf16(bytes);
+    std::u16string out;
+    out.reserve(bytes.size());
+    for (char b : bytes)
+        out.push_back(FromCodePage(uint8_t(b), codePage));
+    return out;
+}
+
+bool LangIsUtf8()
+{
+    const char* lang = std::getenv("LANG");
+    if (!lang)
+        return false;
+    std::string up(lang);
+    for (char& ch : up)
+        if (ch >= 'a' && ch <= 'z')
+            ch = char(ch - 'a' + 'A');
+    return up.find(".UTF-8") != std::string::npos || up.find(".UTF8") != std::string::npos;
+}
+
+uint16_t DefaultSystemCodePage()
+{
+    return LangIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
+}
+
+} // namespace korvane

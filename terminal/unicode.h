@@ -1,0 +1,78 @@
+#pragma once
+// Unicode services for the terminal layer: extended grapheme clusters,
+// display widths, UTF-8 and single-byte code pages. Backed by ICU.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// True when every code unit of s is a cluster of its own and one cell wide
+// (printable ASCII and U+00A0..U+02FF), so the cluster rules can be skipped.
+bool IsSimpleText(std::u16string_view s);
+
+// Splits text into extended grapheme clusters.
+class TClusterIterator {
+public:
+    explicit TClusterIterator(std::u16string_view text);
+    ~TClusterIterator();
+    TClusterIterator(const TClusterIterator&) = delete;
+    TClusterIterator& operator=(const TClusterIterator&) = delete;
+
+    // The next cluster, or false at the end.
+    bool Next(std::u16string_view& cluster);
+
+private:
+    std::u16string_view text_;
+    size_t pos_ = 0;
+    bool simple_ = true;
+    void* breaker_ = nullptr; // UBreakIterator, only for text that is not simple
+};
+
+// Calls f(std::u16string_view cluster) for every cluster of text.
+template <class F>
+void ForEachCluster(std::u16string_view text, F&& f)
+{
+    if (IsSimpleText(text)) {
+        for (size_t i = 0; i < text.size(); ++i)
+            f(text.substr(i, 1));
+        return;
+    }
+    TClusterIterator it(text);
+    std::u16string_view c;
+    while (it.Next(c))
+        f(c);
+}
+
+// First code point of s (a surrogate pair combined; a lone surrogate as is).
+char32_t FirstCodePoint(std::u16string_view s);
+
+// 2 for East Asian Width F or W of the first code point, 0 for empty, else 1.
+int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster);
+// Sum of the widths of the clusters of s.
+int StringDisplayWidth(std::u16string_view s);
+
+// UTF-8 of s; lone surrogates become U+FFFD.
+void AppendUtf8(std::string& out, std::u16string_view s);
+std::u16string Utf8ToUtf16(std::string_view s);
+
+// Single-byte code pages (437, 850, 852, 866, 28591 and the others the
+// Unicode library knows). Code page 65001 is UTF-8.
+enum : uint16_t { cpUtf8 = 65001, cpLatin1 = 28591 };
+
+bool CodePageAvailable(uint16_t codePage);
+// Each code point of s to one byte; "?" for those the code page lacks.
+void AppendInCodePage(std::string& out, std::u16string_view s, uint16_t codePage);
+std::string ToCodePage(std::u16string_view s, uint16_t codePage);
+// One byte to its character in the code page (U+FFFD when unmapped).
+char16_t FromCodePage(uint8_t byte, uint16_t codePage);
+std::u16string FromCodePage(std::string_view bytes, uint16_t codePage);
+
+// The code page 8-bit strings of the process are in: UTF-8 under a UTF-8
+// LANG, ISO 8859-1 otherwise.
+uint16_t DefaultSystemCodePage();
+// Whether LANG, upper-cased, names a UTF-8 locale.
+bool LangIsUtf8();
+
+} // namespace korvane
