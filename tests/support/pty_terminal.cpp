@@ -1,0 +1,101 @@
+#include "support/pty_terminal.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <stdexcept>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "terminal/termio.h"
+
+namespace korvane::test {
+
+PtyTerminal::PtyTerminal(int columns, int rows, bool rawOutput)
+    : savedIn_(TerminalInputFd), savedOut_(TerminalOutputFd)
+{
+    winsize ws{};
+    ws.ws_col = (unsigned short)columns;
+    ws.ws_row = (unsigned short)rows;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0)
+        throw std::runtime_error("openpty failed");
+    if (rawOutput) {
+        termios t{};
+        tcgetattr(slave_, &t);
+        t.c_oflag &= ~tcflag_t(OPOST);
+        tcsetattr(slave_, TCSANOW, &t);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    TerminalInputFd = slave_;
+    TerminalOutputFd = slave_;
+}
+
+PtyTerminal::~PtyTerminal()
+{
+    TerminalInputFd = savedIn_;
+    TerminalOutputFd = savedOut_;
+    close(slave_);
+    close(master_);
+}
+
+std::string PtyTerminal::Drain()
+{
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            // Output written just before may still be in transit.
+            pollfd p{master_, POLLIN, 0};
+            if (poll(&p, 1, 5) > 0)
+                continue;
+        }
+        break;
+    }
+    return out;
+}
+
+void PtyTerminal::Resize(int columns, int rows)
+{
+    winsize ws{};
+    ws.ws_col = (unsigned short)columns;
+    ws.ws_row = (unsigned short)rows;
+    ioctl(slave_, TIOCSWINSZ, &ws);
+}
+
+termios PtyTerminal::Settings() const
+{
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
+{
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_)
+        old_ = old;
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+} // namespace korvane::test

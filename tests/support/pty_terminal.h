@@ -1,0 +1,42 @@
+#pragma once
+// A pseudo-terminal for tests: the slave becomes the terminal the driver
+// talks to (TerminalInputFd and TerminalOutputFd), in raw output mode so the
+// bytes arrive at the master unchanged.
+#include <string>
+#include <termios.h>
+
+namespace korvane::test {
+
+class PtyTerminal {
+public:
+    PtyTerminal(int columns, int rows, bool rawOutput = true);
+    ~PtyTerminal();
+    PtyTerminal(const PtyTerminal&) = delete;
+    PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+    int Master() const { return master_; }
+    int Slave() const { return slave_; }
+    // Every byte the terminal has received so far and not yet read.
+    std::string Drain();
+    void Resize(int columns, int rows);
+    termios Settings() const;
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    int savedIn_, savedOut_;
+};
+
+// Sets an environment variable for the lifetime of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_;
+};
+
+} // namespace korvane::test
