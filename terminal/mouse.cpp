@@ -1,0 +1,397 @@
+#include "terminal/mouse.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "terminal/termio.h"
+
+namespace korvane {
+
+namespace {
+
+// ---- Default queue -------------------------------------------------------------
+
+TMouseEvent Queue[MouseQueueSize];
+int QueueRead = 0;
+int QueueWrite = 0;
+int QueueCount = 0;
+TMouseEvent LastTaken{};
+
+void ClearQueue()
+{
+    QueueRead = QueueWrite = QueueCount = 0;
+    LastTaken = TMouseEvent{};
+}
+
+// ---- Driver state ----------------------------------------------------------------
+
+TMouseMode Mode = mmNone;
+bool SgrDisabled = false;
+TMouseEvent LastReport{}; // its Buttons are the buttons held for the next report
+bool PointerVisible = false;
+bool PointerHidden = false;
+
+constexpr uint16_t WheelButtons = mbWheelUp | mbWheelDown;
+
+// ---- gpm ---------------------------------------------------------------------------
+// The console mouse daemon is reached through these functions, only when no
+// terminal tracking is available and ConsoleNumber is known. Until gpm
+// support is added no connection is ever open, so the mouse is absent on a
+// console.
+
+bool GpmOpen() { return false; }
+void GpmClose() {}
+uint8_t GpmButtonCount() { return 0; }
+bool GpmPoll(TMouseEvent&) { return false; }
+bool GpmRead(TMouseEvent&) { return false; }
+
+// ---- Terminal tracking ---------------------------------------------------------------
+
+const char* const TermNames[7] = {"cons", "eterm", "gnome", "konsole", "rxvt", "screen", "xterm"};
+constexpr int NameXterm = 6;
+
+int MatchTermName(const char* value)
+{
+    if (!value)
+        return -1;
+    for (int i = 0; i < 7; ++i)
+        if (std::strncmp(value, TermNames[i], std::strlen(TermNames[i])) == 0)
+            return i;
+    return -1;
+}
+
+const char* TrackingOn(TMouseMode m)
+{
+    if (m == mmXtermAnyMotion)
+        return SgrDisabled ? "\033[?1003h" : "\033[?1003h\033[?1006h";
+    return SgrDisabled ? "\033[?1000h" : "\033[?1000h\033[?1006h";
+}
+
+const char* TrackingOff(TMouseMode m)
+{
+    if (m == mmXtermAnyMotion)
+        return SgrDisabled ? "\033[?1003l" : "\033[?1003l\033[?1006l";
+    return SgrDisabled ? "\033[?1000l" : "\033[?1000l\033[?1006l";
+}
+
+void DriverHideMouse()
+{
+    PointerVisible = false;
+    PointerHidden = true;
+}
+
+void DriverShowMouse() { PointerVisible = true; }
+
+void DriverInit()
+{
+    const char* v = std::getenv("ZEM_DISABLE_SGR_EXT_MODE_MOUSE");
+    SgrDisabled = v && std::strcmp(v, "1") == 0;
+    LastReport = TMouseEvent{};
+    Mode = SelectMouseMode();
+    if (Mode == mmXtermNormal || Mode == mmXtermAnyMotion) {
+        TermSetRestoreBytes(rsMouse, TrackingOff(Mode));
+        TermWrite(TrackingOn(Mode));
+    } else if (ConsoleNumber >= 0 && GpmOpen()) {
+        Mode = mmGpm;
+    }
+}
+
+void DriverDone()
+{
+    if (Mode == mmXtermNormal || Mode == mmXtermAnyMotion) {
+        TermWrite(TrackingOff(Mode));
+        TermClearRestore(rsMouse);
+    } else if (Mode == mmGpm) {
+        GpmClose();
+    } else {
+        DriverHideMouse();
+    }
+    Mode = mmNone;
+}
+
+uint8_t DriverDetectMouse()
+{
+    if (SelectMouseMode() != mmNone)
+        return 2;
+    if (ConsoleNumber >= 0 && (Mode == mmGpm || GpmOpen())) {
+        uint8_t n = GpmButtonCount();
+        return n ? n : 15;
+    }
+    return 0;
+}
+
+uint16_t DriverGetMouseX() { return 0; }
+uint16_t DriverGetMouseY() { return 0; }
+uint16_t DriverGetMouseButtons() { return 0; }
+
+void DriverGetTerminalMouseEvent(TMouseEvent& e)
+{
+    TMouseEvent g{};
+    if (Mode == mmGpm && GpmRead(g))
+        e = g;
+    else
+        e = TMouseEvent{};
+}
+
+bool DriverPollTerminalMouseEvent(TMouseEvent& e)
+{
+    TMouseEvent g{};
+    if (Mode != mmGpm || !GpmPoll(g) || g.Action == 0)
+        return false;
+    PutTerminalMouseEvent(g);
+    e = g;
+    return true;
+}
+
+const TMouseDriver TerminalDriver = [] {
+    TMouseDriver d;
+    d.UseDefaultQueue = true;
+    d.InitDriver = DriverInit;
+    d.DoneDriver = DriverDone;
+    d.DetectMouse = DriverDetectMouse;
+    d.ShowMouse = DriverShowMouse;
+    d.HideMouse = DriverHideMouse;
+    d.GetMouseX = DriverGetMouseX;
+    d.GetMouseY = DriverGetMouseY;
+    d.GetMouseButtons = DriverGetMouseButtons;
+    d.GetTerminalMouseEvent = DriverGetTerminalMouseEvent;
+    d.PollTerminalMouseEvent = DriverPollTerminalMouseEvent;
+    return d;
+}();
+
+TMouseDriver CurrentDriver = TerminalDriver;
+bool Started = false;
+
+// Buttons of a report's button code: bits 0, 1 and 6; the extra buttons
+// 8-11 (bit 7) are not reported.
+uint16_t MapButton(unsigned b)
+{
+    if (b & 0x80)
+        return 0;
+    switch (b & 0x43) {
+    case 0: return mbLeft;
+    case 1: return mbMiddle;
+    case 2: return mbRight;
+    case 64: return mbWheelUp;
+    case 65: return mbWheelDown;
+    default: return 0;
+    }
+}
+
+// Queues a decoded report (and the release that ends a wheel step) and
+// remembers it as the previous report.
+void QueueReport(TMouseEvent e, uint16_t wheel, uint16_t releaseButtons)
+{
+    PutTerminalMouseEvent(e);
+    if (wheel)
+        PutTerminalMouseEvent(TMouseEvent{releaseButtons, e.X, e.Y, maRelease});
+    // A wheel step is over once its release is queued: it is not held for
+    // the next report.
+    e.Buttons &= uint16_t(~WheelButtons);
+    LastReport = e;
+}
+
+// Decimal number of an SGR report: false at the first unexpected byte (which
+// is put back) or when the input runs dry. stop gets the byte that ended it.
+bool ReadSgrNumber(uint32_t& value, uint8_t& stop)
+{
+    value = 0;
+    bool digits = false;
+    for (;;) {
+        uint8_t c;
+        if (!KeyboardReadByte(c, EscapeWaitMs))
+            return false;
+        if (c >= '0' && c <= '9') {
+            if (value < 10000000)
+                value = value * 10 + (c - '0');
+            digits = true;
+            continue;
+        }
+        if (!digits || (c != ';' && c != 'M' && c != 'm')) {
+            KeyboardPutBackByte(c);
+            return false;
+        }
+        stop = c;
+        return true;
+    }
+}
+
+} // namespace
+
+// ---- Report decoders ---------------------------------------------------------------
+
+void DecodeNormalMouseReport()
+{
+    uint8_t r[3];
+    for (uint8_t& c : r)
+        if (!KeyboardReadByte(c, EscapeWaitMs))
+            return; // cut short: dropped
+    if (r[0] < 32 || r[1] < 33 || r[2] < 33)
+        return; // out of range: dropped
+    TMouseEvent e;
+    e.Buttons = MapButton(r[0] - 32u);
+    e.X = uint16_t(r[1] - 33);
+    e.Y = uint16_t(r[2] - 33);
+    e.Action = maMove;
+    if (!LastReport.Buttons && e.Buttons)
+        e.Action = maPress;
+    else if (LastReport.Buttons && !e.Buttons)
+        e.Action = maRelease;
+    QueueReport(e, e.Buttons & WheelButtons, 0);
+}
+
+void DecodeSgrMouseReport()
+{
+    uint32_t b, x, y;
+    uint8_t stop = 0;
+    if (!ReadSgrNumber(b, stop) || stop != ';')
+        return;
+    if (!ReadSgrNumber(x, stop) || stop != ';')
+        return;
+    if (!ReadSgrNumber(y, stop) || (stop != 'M' && stop != 'm'))
+        return;
+    if (x < 1 || x > 65536 || y < 1 || y > 65536)
+        return;
+    TMouseEvent e;
+    e.X = uint16_t(x - 1);
+    e.Y = uint16_t(y - 1);
+    uint16_t wheel = 0;
+    if (b & 0x20) {
+        e.Action = maMove;
+        e.Buttons = LastReport.Buttons;
+    } else {
+        uint16_t m = MapButton(b);
+        wheel = m & WheelButtons;
+        if (stop == 'M') {
+            e.Action = maPress;
+            e.Buttons = LastReport.Buttons | m;
+        } else {
+            e.Action = maRelease;
+            e.Buttons = LastReport.Buttons & uint16_t(~m);
+        }
+    }
+    QueueReport(e, wheel, uint16_t(LastReport.Buttons & ~WheelButtons));
+}
+
+// ---- Front end -----------------------------------------------------------------------
+
+TMouseMode SelectMouseMode()
+{
+    int t = MatchTermName(std::getenv("TERM"));
+    if (t == NameXterm) {
+        int c = MatchTermName(std::getenv("COLORTERM"));
+        if (c >= 0)
+            t = c;
+    }
+    switch (t) {
+    case 6: return mmXtermAnyMotion;
+    case 1: case 2: case 3: case 4: case 5: return mmXtermNormal;
+    default: return mmNone;
+    }
+}
+
+TMouseMode CurrentMouseMode() { return Mode; }
+
+const TMouseDriver& TerminalMouseDriver() { return TerminalDriver; }
+
+void SetMouseDriver(const TMouseDriver& Driver)
+{
+    if (!Started)
+        CurrentDriver = Driver;
+}
+
+void GetMouseDriver(TMouseDriver& Driver) { Driver = CurrentDriver; }
+
+void InitMouse()
+{
+    if (Started)
+        return;
+    if (CurrentDriver.InitDriver)
+        CurrentDriver.InitDriver();
+    ClearQueue();
+    Started = true;
+}
+
+void DoneMouse()
+{
+    if (!Started)
+        return;
+    if (CurrentDriver.DoneDriver)
+        CurrentDriver.DoneDriver();
+    ClearQueue();
+    Started = false;
+}
+
+bool MouseStarted() { return Started; }
+
+uint8_t DetectMouse() { return CurrentDriver.DetectMouse ? CurrentDriver.DetectMouse() : 0; }
+
+void ShowMouse()
+{
+    if (CurrentDriver.ShowMouse)
+        CurrentDriver.ShowMouse();
+}
+
+void HideMouse()
+{
+    if (CurrentDriver.HideMouse)
+        CurrentDriver.HideMouse();
+}
+
+uint16_t GetMouseX() { return CurrentDriver.GetMouseX ? CurrentDriver.GetMouseX() : 0; }
+uint16_t GetMouseY() { return CurrentDriver.GetMouseY ? CurrentDriver.GetMouseY() : 0; }
+uint16_t GetMouseButtons() { return CurrentDriver.GetMouseButtons ? CurrentDriver.GetMouseButtons() : 0; }
+
+void SetMouseXY(uint16_t x, uint16_t y)
+{
+    if (CurrentDriver.SetMouseXY)
+        CurrentDriver.SetMouseXY(x, y);
+}
+
+void GetTerminalMouseEvent(TMouseEvent& MouseEvent)
+{
+    if (CurrentDriver.UseDefaultQueue && QueueCount > 0) {
+        TMouseEvent e = Queue[QueueRead];
+        QueueRead = (QueueRead + 1) % MouseQueueSize;
+        --QueueCount;
+        if (e.X != LastTaken.X || e.Y != LastTaken.Y)
+            e.Action = maMove;
+        if (e.Buttons != LastTaken.Buttons)
+            e.Action = (e.Buttons & ~LastTaken.Buttons) ? maPress : maRelease;
+        LastTaken = e;
+        MouseEvent = e;
+        return;
+    }
+    if (CurrentDriver.GetTerminalMouseEvent)
+        CurrentDriver.GetTerminalMouseEvent(MouseEvent);
+    else
+        MouseEvent = TMouseEvent{};
+}
+
+bool PollTerminalMouseEvent(TMouseEvent& MouseEvent)
+{
+    if (CurrentDriver.UseDefaultQueue && QueueCount > 0) {
+        MouseEvent = Queue[QueueRead];
+        return true;
+    }
+    return CurrentDriver.PollTerminalMouseEvent ? CurrentDriver.PollTerminalMouseEvent(MouseEvent) : false;
+}
+
+void PutTerminalMouseEvent(const TMouseEvent& MouseEvent)
+{
+    if (CurrentDriver.UseDefaultQueue) {
+        if (QueueCount == MouseQueueSize)
+            return; // full: the new event is dropped
+        Queue[QueueWrite] = MouseEvent;
+        QueueWrite = (QueueWrite + 1) % MouseQueueSize;
+        ++QueueCount;
+    } else if (CurrentDriver.PutTerminalMouseEvent) {
+        CurrentDriver.PutTerminalMouseEvent(MouseEvent);
+    }
+}
+
+int MouseQueuedEvents() { return QueueCount; }
+
+} // namespace korvane
