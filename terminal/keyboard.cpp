@@ -389,7 +389,8 @@ TEnhancedKeyEvent ReadKey()
             }
             TTreeElement* child = FindChild(node, c);
             if (!child) {
-                UnreadByte(c);
+                if (c != 0) // a NUL that breaks a sequence is dropped
+                    UnreadByte(c);
                 break;
             }
             node = child;

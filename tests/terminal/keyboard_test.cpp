@@ -1,0 +1,542 @@
+#include "terminal/keyboard.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <ostream>
+#include <pty.h>
+#include <termios.h>
+#include <thread>
+
+#include "input_fixture.h"
+#include "terminal/keysequences.h"
+
+namespace korvane {
+
+// Printed as code / character / shift set in failure messages.
+void PrintTo(const TEnhancedKeyEvent& e, std::ostream* os)
+{
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "{code 0x%04X, uni 0x%04X, ascii 0x%02X, shift 0x%X}", e.VirtualScanCode,
+                  unsigned(e.UnicodeChar), e.AsciiChar, e.ShiftState);
+    *os << buf;
+}
+
+namespace {
+
+using testing::InputTest;
+
+constexpr TEnhancedShiftState S = ShiftBit(essShift);
+constexpr TEnhancedShiftState C = ShiftBit(essCtrl);
+constexpr TEnhancedShiftState A = ShiftBit(essAlt);
+
+// Bytes that arrive apart: a pause longer than any decoder wait.
+constexpr int Apart = 100;
+
+struct Key {
+    uint16_t code;
+    char16_t uni;
+    TEnhancedShiftState shift;
+};
+
+TEnhancedKeyEvent Expected(const Key& k)
+{
+    TEnhancedKeyEvent e{};
+    e.VirtualScanCode = k.code;
+    e.UnicodeChar = k.uni;
+    e.AsciiChar = uint8_t(k.code & 0xFF);
+    e.ShiftState = k.shift;
+    return e;
+}
+
+struct Chunk {
+    std::string bytes;
+    int pause; // before this chunk
+};
+
+struct KeyCase {
+    const char* name;
+    std::vector<Chunk> input;
+    std::vector<Key> keys;
+    const char* term = "xterm-256color";
+    const char* lang = "en_US.UTF-8";
+};
+
+std::ostream& operator<<(std::ostream& os, const KeyCase& c) { return os << c.name; }
+
+class KeyDecoding : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyDecoding, GivesTheExpectedKeys)
+{
+    const KeyCase& c = GetParam();
+    for (const Chunk& ch : c.input)
+        script_.Add(ch.bytes, ch.pause);
+    StartKeyboard(c.term, c.lang);
+    std::vector<TEnhancedKeyEvent> want;
+    for (const Key& k : c.keys)
+        want.push_back(Expected(k));
+    EXPECT_EQ(DrainKeys(), want);
+    // Every byte was taken from the source and decoded.
+    EXPECT_TRUE(script_.Exhausted());
+    EXPECT_EQ(KeyboardBufferedBytes(), 0u);
+}
+
+const std::string E = "\033";
+
+const KeyCase Families[] = {
+    // Function keys, every family.
+    {"F1_linux", {{E + "[[A", 0}}, {{0x3B00, 0, 0}}},
+    {"F5_linux", {{E + "[[E", 0}}, {{0x3F00, 0, 0}}},
+    {"F5_vt", {{E + "[15~", 0}}, {{0x3F00, 0, 0}}},
+    {"F6_vt", {{E + "[17~", 0}}, {{0x4000, 0, 0}}},
+    {"F10_vt", {{E + "[21~", 0}}, {{0x4400, 0, 0}}},
+    {"F11_vt", {{E + "[23~", 0}}, {{0x8500, 0, 0}}},
+    {"F12_vt", {{E + "[24~", 0}}, {{0x8600, 0, 0}}},
+    {"F2_sco", {{E + "[N", 0}}, {{0x3C00, 0, 0}}},
+    {"F10_sco", {{E + "[V", 0}}, {{0x4400, 0, 0}}},
+    {"F12_sco", {{E + "[X", 0}}, {{0x8600, 0, 0}}},
+    {"F1_ss3", {{E + "OP", 0}}, {{0x3B00, 0, 0}}},
+    {"F5_ss3", {{E + "Ot", 0}}, {{0x3F00, 0, 0}}},
+    {"F8_ss3", {{E + "Ol", 0}}, {{0x4200, 0, 0}}},
+    {"F12_ss3", {{E + "Oz", 0}}, {{0x8600, 0, 0}}},
+    // Editing and cursor keys.
+    {"Ins", {{E + "[2~", 0}}, {{0x5200, 0, 0}}},
+    {"Del", {{E + "[3~", 0}}, {{0x5300, 0, 0}}},
+    {"Home_forms", {{E + "[1~" + E + "[7~" + E + "[H" + E + "OH", 0}}, {{0x4700, 0, 0}, {0x4700, 0, 0}, {0x4700, 0, 0}, {0x4700, 0, 0}}},
+    {"End_forms", {{E + "[4~" + E + "[8~" + E + "[F" + E + "OF", 0}}, {{0x4F00, 0, 0}, {0x4F00, 0, 0}, {0x4F00, 0, 0}, {0x4F00, 0, 0}}},
+    {"PgUp_PgDn", {{E + "[5~" + E + "[I" + E + "[6~", 0}}, {{0x4900, 0, 0}, {0x4900, 0, 0}, {0x5100, 0, 0}}},
+    {"Centre", {{E + "[G" + E + "[E", 0}}, {{0x4C00, 0, 0}, {0x4C00, 0, 0}}},
+    {"Arrows_csi", {{E + "[A" + E + "[B" + E + "[C" + E + "[D", 0}}, {{0x4800, 0, 0}, {0x5000, 0, 0}, {0x4D00, 0, 0}, {0x4B00, 0, 0}}},
+    {"Arrows_ss3", {{E + "OA" + E + "OB" + E + "OC" + E + "OD", 0}}, {{0x4800, 0, 0}, {0x5000, 0, 0}, {0x4D00, 0, 0}, {0x4B00, 0, 0}}},
+    // Shift forms.
+    {"ShiftF1_rxvt", {{E + "[25~", 0}}, {{0x5400, 0, 0}}},
+    {"ShiftF8_rxvt", {{E + "[34~", 0}}, {{0x5B00, 0, 0}}},
+    {"ShiftF11_rxvt", {{E + "[23$", 0}}, {{0x8700, 0, 0}}},
+    {"ShiftF1_xterm", {{E + "[11;2~", 0}}, {{0x5400, 0, 0}}},
+    {"ShiftF12_xterm", {{E + "[24;2~", 0}}, {{0x8800, 0, 0}}},
+    {"ShiftF1_ss3", {{E + "O2P", 0}}, {{0x5400, 0, 0}}},
+    {"ShiftF4_csi", {{E + "[1;2S", 0}}, {{0x5700, 0, 0}}},
+    {"ShiftTab", {{E + "\t" + E + "[Z", 0}}, {{0x0F00, 0, 0}, {0x0F00, 0, 0}}},
+    {"ShiftUp", {{E + "[1;2A", 0}}, {{0x4800, 0, S}}},
+    {"ShiftLeft_rxvt", {{E + "[d", 0}}, {{0x4B00, 0, S}}},
+    {"ShiftPgUp", {{E + "[5;2~", 0}}, {{0x4900, 0, S}}},
+    {"ShiftEnd", {{E + "[1;2F" + E + "[8$", 0}}, {{0x4F00, 0, S}, {0x4F00, 0, S}}},
+    {"ShiftHome", {{E + "[1;2H" + E + "[7$", 0}}, {{0x4700, 0, S}, {0x4700, 0, S}}},
+    {"ShiftIns_ShiftDel", {{E + "[2;2~" + E + "[3;2~" + E + "[3$", 0}}, {{0x0500, 0, 0}, {0x0700, 0, 0}, {0x0700, 0, 0}}},
+    // Ctrl forms.
+    {"CtrlF1_ss3", {{E + "O5P", 0}}, {{0x5E00, 0, 0}}},
+    {"CtrlF4_csi", {{E + "[1;5S", 0}}, {{0x6100, 0, 0}}},
+    {"CtrlF1_xterm", {{E + "[11;5~", 0}}, {{0x5E00, 0, 0}}},
+    {"CtrlF12_xterm", {{E + "[24;5~", 0}}, {{0x8A00, 0, 0}}},
+    {"CtrlF6_rxvt", {{E + "[17^", 0}}, {{0x6300, 0, 0}}},
+    {"CtrlIns_CtrlDel", {{E + "[2;5~" + E + "[3;5~" + E + "[2^" + E + "[3^", 0}}, {{0x0400, 0, 0}, {0x0600, 0, 0}, {0x0400, 0, 0}, {0x0600, 0, 0}}},
+    {"CtrlRight", {{E + "[1;5C", 0}}, {{0x7400, 0, 0}}},
+    {"CtrlUp_rxvt", {{E + "[Oa", 0}}, {{0x8D00, 0, 0}}},
+    {"CtrlHome_CtrlEnd", {{E + "[1;5H" + E + "[7^" + E + "[1;5F" + E + "[8^", 0}}, {{0x7700, 0, 0}, {0x7700, 0, 0}, {0x7500, 0, 0}, {0x7500, 0, 0}}},
+    {"CtrlPgDn_CtrlPgUp", {{E + "[6;5~" + E + "[5;5~", 0}}, {{0x7600, 0, 0}, {0x8400, 0, 0}}},
+    {"CtrlShiftLeft", {{E + "[1;6D", 0}}, {{0x7300, 0, S | C}}},
+    {"CtrlShiftPgDn", {{E + "[6;6~", 0}}, {{0x7600, 0, S | C}}},
+    {"CtrlShiftHome", {{E + "[1;6H", 0}}, {{0x7700, 0, S | C}}},
+    // Alt forms.
+    {"AltF1_linux", {{E + E + "[[A", 0}}, {{0x6800, 0, 0}}},
+    {"AltF12_vt", {{E + E + "[24~", 0}}, {{0x8C00, 0, 0}}},
+    {"AltF12_ss3", {{E + E + "Oz", 0}}, {{0x8C00, 0, 0}}},
+    {"AltF1_csi", {{E + "[1;3P", 0}}, {{0x6800, 0, 0}}},
+    {"AltF4_ss3", {{E + "O3S", 0}}, {{0x6B00, 0, 0}}},
+    {"AltF5_xterm", {{E + "[15;3~", 0}}, {{0x6C00, 0, 0}}},
+    {"AltF12_xterm", {{E + "[24;3~", 0}}, {{0x8C00, 0, 0}}},
+    {"AltArrows", {{E + E + "[A" + E + E + "[D" + E + E + "OC", 0}}, {{0x9800, 0, 0}, {0x9B00, 0, 0}, {0x9D00, 0, 0}}},
+    {"AltEditing", {{E + E + "[5~" + E + E + "[4~" + E + E + "[7~" + E + E + "[3~", 0}}, {{0x9900, 0, 0}, {0x9F00, 0, 0}, {0x9700, 0, 0}, {0xA300, 0, 0}}},
+    {"AltLetter_together", {{E + "x" + E + "X", 0}}, {{0x2D00, 0, 0}, {0x2D00, 0, 0}}},
+    {"AltDigits_together", {{E + "5" + E + "0" + E + "-" + E + "=", 0}}, {{0x7C00, 0, 0}, {0x8100, 0, 0}, {0x8200, 0, 0}, {0x8300, 0, 0}}},
+    // Plain keys.
+    {"Enter_Tab", {{"\r\t", 0}}, {{0x1C0D, 0x0D, 0}, {0x0F09, 0x09, 0}}},
+    {"Backspace_is_DEL", {{"\x7f", 0}}, {{0x0E08, 0x08, 0}}},
+    {"Ctrl_H", {{"\x08", 0}}, {{0x0E08, 0x08, 0}}},
+    {"AltBackspace", {{E + "\x7f", 0}}, {{0x0800, 0, A}}},
+    {"DEL_on_cons", {{"\x7f", 0}}, {{0x5300, 0, 0}}, "cons25"},
+    {"AltDEL_on_cons", {{E + "\x7f", 0}}, {{0xA300, 0, 0}}, "cons25"},
+    {"CtrlLetter", {{"\x02\x18", 0}}, {{0x3002, 0x02, 0}, {0x2D18, 0x18, 0}}},
+    // Terminal answers are swallowed.
+    {"Answers", {{E + "[?1;2c" + E + "[?1;0c" + E + "[?1l" + E + "[?1h" + E + "[?7l" + E + "[?7h" + "A", 0}}, {{0x1E41, 'A', 0}}},
+};
+INSTANTIATE_TEST_SUITE_P(Families, KeyDecoding, ::testing::ValuesIn(Families),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const KeyCase EscapeAndPrefixes[] = {
+    {"EscAlone_then_Esc", {{E, 0}, {E, Apart}}, {{0x011B, 0, 0}}},
+    {"EscEsc_together", {{E + E, 0}}, {{0x011B, 0, 0}}},
+    {"EscX_apart_is_Alt", {{E, 0}, {"x", Apart}}, {{0x2D00, 0, A}}},
+    {"EscX_together_is_the_row", {{E + "x", 0}}, {{0x2D00, 0, 0}}},
+    {"EscF5_apart", {{E, 0}, {E + "[15~", Apart}}, {{0x6C00, 0, A}}},
+    {"EscF12_apart", {{E, 0}, {E + "[24~", Apart}}, {{0x8C00, 0, A}}},
+    {"EscDigit_apart", {{E, 0}, {"1", Apart}}, {{0x7800, 0, A}}},
+    {"EscTab_apart", {{E, 0}, {"\t", Apart}}, {{0xA500, 0, A}}},
+    {"EscHome_apart", {{E, 0}, {E + "[H", Apart}}, {{0x9700, 0, A}}},
+    {"EscBracket_alone", {{E + "[", 0}}, {{0x1A00, 0, A}}},
+    {"ConsoleEsc_twice", {{E + "[0~" + E + "[0~", 0}}, {{0x011B, 0x1B, 0}}},
+    {"CtrlZ_F1_is_AltF1", {{"\x1a" + E + "OP", 0}}, {{0x6800, 0, A}}},
+    {"CtrlZ_twice", {{"\x1a\x1a", 0}}, {{0x2C1A, 0x1A, 0}}},
+    {"CtrlW_Tab", {{"\x17\t", 0}}, {{0x9400, 0, C}}},
+    {"CtrlW_F1", {{"\x17" + E + "OP", 0}}, {{0x5E00, 0, C}}},
+    {"CtrlW_Home", {{"\x17" + E + "[H", 0}}, {{0x7700, 0, C}}},
+    {"CtrlW_F11", {{"\x17" + E + "[23~", 0}}, {{0x8900, 0, C}}},
+    {"CtrlW_twice", {{"\x17\x17", 0}}, {{0x1117, 0x17, 0}}},
+    {"CtrlA_Tab_is_ShiftTab", {{"\x01\t", 0}}, {{0x0F00, 0, S}}},
+    {"CtrlA_letter", {{"\x01" "a", 0}}, {{0x1E61, 'a', S}}},
+    {"CtrlA_F3", {{"\x01" + E + "OR", 0}}, {{0x5600, 0, S}}},
+    {"CtrlA_Ins_Del", {{"\x01" + E + "[2~" + "\x01" + E + "[3~", 0}}, {{0x0500, 0, S}, {0x0700, 0, S}}},
+    {"CtrlA_F12", {{"\x01" + E + "[24~", 0}}, {{0x8800, 0, S}}},
+    {"CtrlZ_Del", {{"\x1a" + E + "[3~", 0}}, {{0xA300, 0, A}}},
+    {"Alt_then_Ctrl_prefix", {{E, 0}, {"\x17" + E + "[C", Apart}}, {{0x4D00, 0, A | C}}},
+    // Sequences that do not complete.
+    {"Split_by_a_pause", {{E + "[1", 0}, {"5~", Apart}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x0635, '5', 0}, {0x297E, '~', 0}}},
+    {"Cut_short", {{E + "[1;5x", 0}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0635, 0, 0}, {0x2D78, 'x', 0}}},
+    {"Unknown_final_byte", {{E + "[2z", 0}}, {{0x1A00, 0, A}, {0x0332, 0, 0}, {0x2C7A, 'z', 0}}},
+    {"Esc_then_utf8", {{E + "\xc3\xa9", 0}}, {{0x3500, 0, A}}},
+    {"NUL_after_ESC_dropped", {{E + std::string(1, '\0') + "x", 0}}, {{0x2D00, 0, A}}},
+    // xterm meta-sends-escape: ESC ESC letter shows the terminal sends ESC
+    // for Alt itself.
+    {"Xterm_meta_EscEscX", {{E + E + "x", 0}}, {{0x2D00, 0, 0}}},
+    {"Other_term_EscEscX", {{E + E + "x", 0}}, {{0x011B, 0, 0}, {0x2D78, 'x', 0}}, "rxvt-unicode"},
+    {"Xterm_meta_AltUp_unaffected", {{E + E + "OA", 0}}, {{0x9800, 0, 0}}},
+};
+INSTANTIATE_TEST_SUITE_P(EscapeAndPrefixes, KeyDecoding, ::testing::ValuesIn(EscapeAndPrefixes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const char16_t FFFD = 0xFFFD;
+const KeyCase Utf8[] = {
+    {"Ascii", {{"a", 0}}, {{0x1E61, 'a', 0}}},
+    {"TwoBytes", {{"\xc3\xa9", 0}}, {{0x353F, 0xE9, 0}}},
+    {"ThreeBytes", {{"\xe2\x82\xac", 0}}, {{0x353F, 0x20AC, 0}}},
+    {"FourBytes_surrogates", {{"\xf0\x9f\x98\x80", 0}}, {{0x353F, 0xD83D, 0}, {0x353F, 0xDE00, 0}}},
+    {"Highest", {{"\xf4\x8f\xbf\xbf", 0}}, {{0x353F, 0xDBFF, 0}, {0x353F, 0xDFFF, 0}}},
+    {"Split_by_a_short_pause", {{"\xe2", 0}, {"\x82\xac", 20}}, {{0x353F, 0x20AC, 0}}},
+    {"Lone_continuation", {{"\x80" "a", 0}}, {{0x353F, FFFD, 0}, {0x1E61, 'a', 0}}},
+    {"Overlong_two", {{"\xc0\x80\xc1\xbf", 0}}, {{0x353F, FFFD, 0}, {0x353F, FFFD, 0}}},
+    {"Overlong_three", {{"\xe0\x80\xaf", 0}}, {{0x353F, FFFD, 0}}},
+    {"Overlong_four", {{"\xf0\x8f\xbf\xbf", 0}}, {{0x353F, FFFD, 0}}},
+    {"Surrogate_encoded", {{"\xed\xa0\x80", 0}}, {{0x353F, FFFD, 0}}},
+    {"Beyond_10FFFF", {{"\xf4\x90\x80\x80", 0}}, {{0x353F, FFFD, 0}}},
+    {"Invalid_leads", {{"\xf8\xff", 0}}, {{0x353F, FFFD, 0}, {0x353F, FFFD, 0}}},
+    {"Truncated_then_ascii", {{"\xe2\x82" "a", 0}}, {{0x353F, FFFD, 0}, {0x1E61, 'a', 0}}},
+    {"Truncated_then_escape", {{"\xe2" + E + "[A", 0}}, {{0x353F, FFFD, 0}, {0x4800, 0, 0}}},
+    {"Truncated_at_the_end", {{"\xf0\x9f", 0}, {"b", Apart}}, {{0x353F, FFFD, 0}, {0x3062, 'b', 0}}},
+    {"Single_byte_latin1", {{"\xe9" "a", 0}}, {{0x17E9, 0xE9, 0}, {0x1E61, 'a', 0}}, "xterm", "C"},
+};
+INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The table and the tree ---------------------------------------------------
+
+TEST(KeySequenceTable, EveryRowIsShortAndStartsWithEscape)
+{
+    for (const TKeySequence& k : KeySequences) {
+        size_t n = std::strlen(k.Sequence);
+        EXPECT_GE(n, 2u) << k.Sequence + 1;
+        EXPECT_LE(n, 7u) << k.Sequence + 1;
+        EXPECT_EQ(k.Sequence[0], '\033');
+    }
+    // Only the console Esc row carries a character.
+    int withChar = 0;
+    for (const TKeySequence& k : KeySequences)
+        withChar += k.CharValue != 0;
+    EXPECT_EQ(withChar, 1);
+}
+
+class KeyTableRows : public InputTest {};
+
+// Every row of the table, fed alone, decodes to its own key (rows whose
+// sequence appears twice give the later row's values; answers nothing).
+TEST_F(KeyTableRows, EachRowDecodesToItsKey)
+{
+    StartKeyboard();
+    int checked = 0;
+    for (size_t i = 0; i < KeySequenceCount; ++i) {
+        const TKeySequence& k = KeySequences[i];
+        if (std::strcmp(k.Sequence, "\033[M") == 0 || k.CharValue == 0x1B)
+            continue; // the mouse report and the console Esc (a prefix)
+        const TKeySequence* last = &k;
+        for (size_t j = i + 1; j < KeySequenceCount; ++j)
+            if (std::strcmp(KeySequences[j].Sequence, k.Sequence) == 0)
+                last = &KeySequences[j];
+        script_.Add(k.Sequence, Apart);
+        std::vector<TEnhancedKeyEvent> keys = DrainKeys();
+        if (last->ScanValue == 0) {
+            EXPECT_TRUE(keys.empty()) << "row " << i;
+            continue;
+        }
+        ASSERT_EQ(keys.size(), 1u) << "row " << i << " " << k.Sequence + 1;
+        uint8_t s = last->ScanValue;
+        if (s >= 0xF0 && s <= 0xF7)
+            s = uint8_t(std::string("\x48\x4B\x4D\x50\x47\x4F\x49\x51")[s - 0xF0]);
+        else if (s >= 0xF8)
+            s = uint8_t(std::string("\x8D\x91\x74\x73\x77\x75\x84\x76")[s - 0xF8]);
+        EXPECT_EQ(keys[0].VirtualScanCode >> 8, s) << "row " << i << " " << k.Sequence + 1;
+        ++checked;
+    }
+    EXPECT_GT(checked, 250);
+}
+
+// ---- Poll, get and the closed input -------------------------------------------
+
+class KeyboardFrontEnd : public InputTest {};
+
+TEST_F(KeyboardFrontEnd, PollPeeksWithoutTakingAndNeverWaits)
+{
+    script_.Add("q");
+    script_.Add("w", 500);
+    StartKeyboard();
+    TEnhancedKeyEvent first = PollEnhancedKeyEvent();
+    EXPECT_EQ(first.UnicodeChar, u'q');
+    EXPECT_EQ(PollEnhancedKeyEvent(), first);
+    EXPECT_EQ(GetEnhancedKeyEvent(), first);
+    // "w" has not arrived yet: the poll answers at once.
+    int64_t before = script_.Now();
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_EQ(script_.Now(), before);
+    // Waiting with a time-out ends when the key arrives.
+    EXPECT_FALSE(WaitForInput(100));
+    EXPECT_TRUE(WaitForInput(1000));
+    EXPECT_EQ(GetEnhancedKeyEvent().UnicodeChar, u'w');
+}
+
+TEST_F(KeyboardFrontEnd, EndOfInputClosesWithoutKeys)
+{
+    script_.Add("ab");
+    StartKeyboard();
+    EXPECT_EQ(DrainKeys().size(), 2u);
+    EXPECT_FALSE(KeyboardInputClosed());
+    // The blocking read finds the end of the script.
+    EXPECT_EQ(GetEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_TRUE(KeyboardInputClosed());
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_FALSE(KeyboardInputPending());
+}
+
+TEST_F(KeyboardFrontEnd, PrefixAtTheEndOfInputGivesNoKey)
+{
+    script_.Add(E);
+    StartKeyboard();
+    EXPECT_EQ(GetEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_TRUE(KeyboardInputClosed());
+}
+
+TEST_F(KeyboardFrontEnd, ClosedPipeEndsInputAndWaitingSleeps)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    TerminalInputFd = p[0];
+    StartKeyboard();
+    SetKeyboardInputSource(nullptr); // the terminal source: TerminalInputFd
+    ASSERT_EQ(write(p[1], "x\033[A", 4), 4);
+    close(p[1]);
+    EXPECT_EQ(GetEnhancedKeyEvent().VirtualScanCode, 0x2D78);
+    EXPECT_EQ(GetEnhancedKeyEvent().VirtualScanCode, 0x4800);
+    EXPECT_FALSE(KeyboardInputClosed());
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_TRUE(KeyboardInputClosed());
+    // No spinning: the idle wait still takes its time.
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_FALSE(WaitForInput(30));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(25));
+    close(p[0]);
+}
+
+TEST_F(KeyboardFrontEnd, DriverTableAndLegacyFallback)
+{
+    StartKeyboard();
+    EXPECT_TRUE(KeyboardStarted());
+    TKeyboardDriver custom{};
+    EXPECT_FALSE(SetKeyboardDriver(custom)); // refused while started
+    DoneKeyboard();
+
+    custom.GetLegacyKeyEvent = [] { return MakeKeyEvent(0x2D00, kbAlt, ktPhysical); };
+    custom.PollLegacyKeyEvent = [] { return TKeyEvent(0); };
+    ASSERT_TRUE(SetKeyboardDriver(custom));
+    TEnhancedKeyEvent e = GetEnhancedKeyEvent();
+    EXPECT_EQ(e.VirtualScanCode, 0x2D00);
+    EXPECT_EQ(e.ShiftState, A);
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    KeyboardErrorCode = 0;
+    EXPECT_EQ(TranslateKeyEventUniCode(42), 42u);
+    EXPECT_EQ(KeyboardErrorCode, 1011);
+    EXPECT_EQ(GetKeyboardShiftState(), 0u);
+    ASSERT_TRUE(SetKeyboardDriver(TerminalKeyboardDriver()));
+}
+
+TEST_F(KeyboardFrontEnd, XtermMetaModeSavedAndRestored)
+{
+    StartKeyboard("xterm");
+    EXPECT_EQ(Output(), "\033[?1036s\033[?1036h");
+    EXPECT_EQ(AltPrefix, 0x1A);
+    EXPECT_EQ(CtrlPrefix, 0x17);
+    EXPECT_EQ(ShiftPrefix, 0x01);
+    script_.Add(E + E + "x");
+    DrainKeys();
+    EXPECT_EQ(Output(), "\033[?1036l");
+    DoneKeyboard();
+    EXPECT_EQ(Output(), "\033[?1036r");
+
+    StartKeyboard("rxvt");
+    DoneKeyboard();
+    EXPECT_EQ(Output(), "");
+}
+
+// ---- Raw mode on a pseudo-terminal ----------------------------------------------
+
+TEST_F(KeyboardFrontEnd, RawModeRestoresTheSettingsExactly)
+{
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    TerminalInputFd = slave;
+    termios before, during, after, emergency;
+    std::memset(&before, 0, sizeof before);
+    std::memset(&during, 0, sizeof during);
+    std::memset(&after, 0, sizeof after);
+    std::memset(&emergency, 0, sizeof emergency);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+
+    term_.Set("rxvt");
+    InitKeyboard();
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+    EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(during.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(during.c_oflag & OPOST, 0u);
+    EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_EQ(during.c_cc[VMIN], 1);
+    EXPECT_EQ(during.c_cc[VTIME], 0);
+
+    // Bytes typed on the terminal are decoded from the descriptor.
+    ASSERT_EQ(write(master, "\033[1;5C", 6), 6);
+    ASSERT_TRUE(WaitForInput(1000));
+    EXPECT_EQ(GetEnhancedKeyEvent().VirtualScanCode, 0x7400);
+
+    // The emergency restore knows the settings found at start-up.
+    TerminalOutputFd = nullFd_;
+    TermEmergencyRestore();
+    ASSERT_EQ(tcgetattr(slave, &emergency), 0);
+    EXPECT_EQ(std::memcmp(&emergency, &before, sizeof before), 0);
+    tcsetattr(slave, TCSANOW, &during);
+
+    DoneKeyboard();
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(std::memcmp(&after, &before, sizeof before), 0);
+
+    // After the orderly shut-down nothing is left registered.
+    tcsetattr(slave, TCSANOW, &during);
+    TermEmergencyRestore();
+    termios later;
+    std::memset(&later, 0, sizeof later);
+    ASSERT_EQ(tcgetattr(slave, &later), 0);
+    EXPECT_EQ(later.c_lflag & ICANON, 0u);
+    close(master);
+    close(slave);
+}
+
+TEST_F(KeyboardFrontEnd, TerminalGoneClosesInput)
+{
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    TerminalInputFd = slave;
+    term_.Set("rxvt");
+    InitKeyboard();
+    close(master); // the terminal goes away: reads fail with EIO
+    EXPECT_EQ(GetEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_TRUE(KeyboardInputClosed());
+    DoneKeyboard();
+    close(slave);
+}
+
+// ---- Conversions ------------------------------------------------------------------
+
+TEST(KeyConversions, CharToScan)
+{
+    const std::pair<uint8_t, uint8_t> cases[] = {
+        {'a', 0x1E}, {'A', 0x1E}, {0x01, 0x1E}, {'z', 0x2C}, {'Z', 0x2C}, {0x08, 0x0E}, {0x09, 0x0F},
+        {0x0D, 0x1C}, {0x1B, 0x01}, {' ', 0x39}, {'0', 0x0B}, {'9', 0x0A}, {'@', 0x03}, {'^', 0x07},
+        {'`', 0x29}, {'[', 0x1A}, {']', 0x1B}, {'\\', 0x2B}, {'_', 0x0C}, {'?', 0x35}, {'"', 0x28},
+        {'\'', 0x28}, {';', 0x27}, {'=', 0x0D}, {'~', 0x29},
+    };
+    for (auto [c, s] : cases)
+        EXPECT_EQ(CharToScan(c), s) << "char " << int(c);
+}
+
+TEST(KeyConversions, LegacyShiftState)
+{
+    EXPECT_EQ(LegacyShiftState(0), 0);
+    EXPECT_EQ(LegacyShiftState(A), 8);
+    EXPECT_EQ(LegacyShiftState(C), 4);
+    EXPECT_EQ(LegacyShiftState(S), 3);
+    EXPECT_EQ(LegacyShiftState(S | ShiftBit(essLeftShift)), 1);
+    EXPECT_EQ(LegacyShiftState(S | ShiftBit(essRightShift) | A), 10);
+    EXPECT_EQ(LegacyShiftState(ShiftBit(essAltGr)), 12);
+}
+
+TEST(KeyConversions, ToLegacy)
+{
+    EXPECT_EQ(ConvertToLegacyKeyEvent(NilEnhancedKeyEvent), 0u);
+    auto legacy = [](uint16_t code, TEnhancedShiftState shift) {
+        TEnhancedKeyEvent e{};
+        e.VirtualScanCode = code;
+        e.ShiftState = shift;
+        return ConvertToLegacyKeyEvent(e);
+    };
+    EXPECT_EQ(legacy(0x48E0, S), MakeKeyEvent(0x4800, 3, ktPhysical));
+    EXPECT_EQ(legacy(0xE00D, 0), MakeKeyEvent(0x1C0D, 0, ktPhysical));
+    EXPECT_EQ(legacy(0xE00A, 0), MakeKeyEvent(0x1C0A, 0, ktPhysical));
+    EXPECT_EQ(legacy(0xE02F, C), MakeKeyEvent(0x352F, 4, ktPhysical));
+    EXPECT_EQ(legacy(0x1E61, 0), MakeKeyEvent(0x1E61, 0, ktPhysical));
+}
+
+TEST(KeyConversions, TranslateKeyEvent)
+{
+    const std::pair<uint16_t, uint16_t> functionKeys[] = {
+        {0x3B00, 0xFF01}, {0x4400, 0xFF0A}, {0x5400, 0xFF01}, {0x6700, 0xFF0A}, {0x6800, 0xFF01},
+        {0x8500, 0xFF0B}, {0x8C00, 0xFF0C}, {0x4700, 0xFF20}, {0x4900, 0xFF22}, {0x4B00, 0xFF23},
+        {0x4D00, 0xFF25}, {0x4F00, 0xFF26}, {0x5100, 0xFF28}, {0x5200, 0xFF29}, {0x5300, 0xFF2A},
+    };
+    for (auto [scan, fn] : functionKeys)
+        EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(scan, 4, ktPhysical)), MakeKeyEvent(fn, 4, ktFunctionKey)) << scan;
+    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x1E61, 8, ktPhysical)), MakeKeyEvent(0x1E61, 8, ktAscii));
+    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x4C00, 0, ktPhysical)), MakeKeyEvent(0xFF24, 0, ktFunctionKey));
+    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x4A00, 0, ktPhysical)), MakeKeyEvent(0x4A00, 0, ktPhysical));
+    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x3B00, 0, ktAscii)), MakeKeyEvent(0x3B00, 0, ktAscii));
+}
+
+TEST(KeyConversions, ToEnhanced)
+{
+    TEnhancedKeyEvent a = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x1E61, 8 | 1, ktPhysical));
+    EXPECT_EQ(a.VirtualScanCode, 0x1E61);
+    EXPECT_EQ(a.AsciiChar, 'a');
+    EXPECT_EQ(a.UnicodeChar, u'a');
+    EXPECT_EQ(a.ShiftState, A | S | ShiftBit(essLeftShift));
+    TEnhancedKeyEvent f = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x3B00, 0, ktPhysical));
+    EXPECT_EQ(f.VirtualScanCode, 0x3B00);
+    EXPECT_EQ(f.VirtualKeyCode, 0xFF01);
+    EXPECT_EQ(f.UnicodeChar, 0);
+    TEnhancedKeyEvent u = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x20AC, 0, ktUnicode));
+    EXPECT_EQ(u.UnicodeChar, 0x20AC);
+    // A byte above 127 is a code page 437 character.
+    TEnhancedKeyEvent b = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x0082, 0, ktAscii));
+    EXPECT_EQ(b.AsciiChar, 0x82);
+    EXPECT_EQ(b.UnicodeChar, 0xE9);
+}
+
+TEST(KeyConversions, KeyEventToString)
+{
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF01, 1, ktFunctionKey)), "SHIFT F1");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF0C, 0, ktFunctionKey)), "F12");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF2A, 4 | 8, ktFunctionKey)), "CTRL ALT Delete");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF24, 0, ktFunctionKey)), "Middle");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF2B, 2, ktFunctionKey)), "SHIFT ");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF40, 0, ktFunctionKey)), "Unknown function key : 65344");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0x1E61, 0, ktAscii)), "a");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0x20AC, 8, ktUnicode)), "ALT Unicode character 8364");
+    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0x1E61, 3 | 4 | 8, ktPhysical)), "SHIFT CTRL ALT Key with scancode 7777");
+}
+
+} // namespace
+} // namespace korvane
