@@ -1,0 +1,102 @@
+// Key events per second through GetKeyEvent, fed from a scripted byte source
+// so the measurement covers decoding, normalisation and the event record,
+// not the terminal.
+#include <benchmark/benchmark.h>
+
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+#include "drivers/event.h"
+#include "terminal/inputscript.h"
+#include "terminal/keyboard.h"
+#include "terminal/termio.h"
+
+using namespace korvane;
+
+namespace {
+
+// A pseudo-terminal for the keyboard's raw mode; the keys themselves come
+// from the script.
+struct KeyboardOnPty {
+    KeyboardOnPty()
+    {
+        setenv("TERM", "xterm", 1);
+        setenv("LANG", "C.UTF-8", 1);
+        winsize ws{};
+        ws.ws_col = 80;
+        ws.ws_row = 25;
+        openpty(&master, &slave, nullptr, nullptr, &ws);
+        TerminalInputFd = TerminalOutputFd = slave;
+        InitKeyboard();
+    }
+    ~KeyboardOnPty()
+    {
+        SetKeyboardInputSource(nullptr);
+        DoneKeyboard();
+        close(slave);
+        close(master);
+    }
+    int master = -1, slave = -1;
+};
+
+void Run(benchmark::State& state, const std::string& keys, int keysPerChunk)
+{
+    KeyboardOnPty kb;
+    TScriptedInput script;
+    TKeyboardInputSource source;
+    int64_t events = 0;
+    for (auto _ : state) {
+        script.Clear();
+        script.Add(keys);
+        source = script.Source();
+        SetKeyboardInputSource(&source);
+        int n = 0;
+        while (n < keysPerChunk) {
+            TEvent e;
+            GetKeyEvent(e);
+            if (e.What == evKeyDown)
+                ++n;
+            else if (script.Exhausted())
+                break;
+            benchmark::DoNotOptimize(e.KeyCode);
+        }
+        if (n != keysPerChunk) {
+            state.SkipWithError("the script did not decode into the expected keys");
+            break;
+        }
+        events += n;
+    }
+    state.SetItemsProcessed(events);
+}
+
+std::string Repeat(const std::string& unit, int times)
+{
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += unit;
+    return s;
+}
+
+void BM_KeyEventsPlainText(benchmark::State& state)
+{
+    Run(state, Repeat("abcdefghij", 100), 1000);
+}
+BENCHMARK(BM_KeyEventsPlainText);
+
+void BM_KeyEventsCursorAndFunctionKeys(benchmark::State& state)
+{
+    // Up, Ctrl+Right, F5, Shift+Del, Alt+x: five keys per unit.
+    Run(state, Repeat("\x1b[A\x1b[1;5C\x1b[15~\x1b[3;2~\x1bx", 200), 1000);
+}
+BENCHMARK(BM_KeyEventsCursorAndFunctionKeys);
+
+void BM_KeyEventsUtf8Text(benchmark::State& state)
+{
+    Run(state, Repeat("\xd0\x96\xce\xb1\xc3\xa9\xe6\x89\x93z", 200), 1000);
+}
+BENCHMARK(BM_KeyEventsUtf8Text);
+
+} // namespace
+
+BENCHMARK_MAIN();
