@@ -1,0 +1,506 @@
+// Exact output of the escape-sequence screen driver on a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <unistd.h>
+
+#include "support/pty_terminal.h"
+#include "terminal/termdriver.h"
+#include "terminal/termio.h"
+#include "terminal/video.h"
+
+using namespace korvane;
+using korvane::test::PtyTerminal;
+using korvane::test::ScopedEnv;
+
+namespace {
+
+const std::string kReset = "\e[0;40;37m\e[?7l";
+
+class Screen {
+public:
+    Screen(const char* term, const char* lang, int cols, int rows)
+        : termEnv("TERM", term), langEnv("LANG", lang), fontEnv("CONSOLEFONT_CP", nullptr), pty(cols, rows)
+    {
+        InitEnhancedVideo();
+        startup = pty.Drain();
+    }
+    ~Screen() { DoneEnhancedVideo(); }
+
+    TEnhancedVideoCell& At(int x, int y) { return EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))]; }
+    void Set(int x, int y, std::u16string_view text, uint8_t fg = 7, uint8_t bg = 0, uint16_t attrs = 0)
+    {
+        auto& c = At(x, y);
+        c.SetText(text);
+        c.SetForegroundColor(fg);
+        c.SetBackgroundColor(bg);
+        c.SetAttributes(attrs);
+    }
+    std::string Update(bool force = false)
+    {
+        UpdateScreen(force);
+        return pty.Drain();
+    }
+
+    ScopedEnv termEnv, langEnv, fontEnv;
+    PtyTerminal pty;
+    std::string startup;
+};
+
+std::string Shown(const std::string& s)
+{
+    std::string out;
+    for (unsigned char c : s) {
+        if (c == 0x1B) out += "\\e";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\b') out += "\\b";
+        else if (c < 0x20) { char b[8]; snprintf(b, sizeof b, "\\x%02X", c); out += b; }
+        else out += char(c);
+    }
+    return out;
+}
+
+#define EXPECT_BYTES(expected, actual) EXPECT_EQ(Shown(expected), Shown(actual))
+
+} // namespace
+
+TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndFirstUpdateIsMinimal)
+{
+    Screen s("xterm-256color", "C.UTF-8", 10, 3);
+    EXPECT_BYTES("\e[?1049h\e[H\e[?12l\e[?25h\e[?12;25h\e[?12l\e[?25h\e(B\e)0\e[0m\e[H\e[2J", s.startup);
+    EXPECT_EQ(10, ScreenWidth);
+    EXPECT_EQ(3, ScreenHeight);
+    EXPECT_EQ(cpUtf8, OutputCodePage);
+    EXPECT_TRUE(BrightViaHighCodes);
+    EXPECT_FALSE(BrightViaBold);
+    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+    // Nothing changed: the update is the reset and the cursor only.
+    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+}
+
+TEST(TerminalDriver, ForceWritesEveryCellWithLineBreaksBetweenRows)
+{
+    Screen s("xterm", "C.UTF-8", 3, 2);
+    s.Set(0, 0, u"a");
+    s.Set(2, 1, u"z");
+    EXPECT_BYTES(kReset + "\e[1;1Ha  \r\n  z\e[1;1H", s.Update(true));
+}
+
+TEST(TerminalDriver, CursorMovementsBetweenChangedCells)
+{
+    Screen s("xterm", "C.UTF-8", 10, 3);
+    s.Update();
+    s.Set(1, 0, u"a");
+    s.Set(2, 0, u"b"); // follows directly: no movement
+    s.Set(6, 0, u"c"); // further along: relative right
+    s.Set(0, 1, u"d"); // first column of the next row: CR LF
+    s.Set(4, 1, u"e");
+    s.Set(4, 2, u"f");
+    s.Set(1, 2, u"g"); // another row and column: absolute
+    CursorX = 3;
+    CursorY = 2;
+    EXPECT_BYTES(kReset + "\e[1;2Hab\e[3Cc\r\nd\e[3Ce\e[3;2Hg\e[2Cf\e[2D", s.Update());
+}
+
+TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
+{
+    Screen s("xterm", "C.UTF-8", 10, 4);
+    s.Update();
+    s.Set(3, 1, u"x");
+    CursorX = 3; // the cursor ends in another row and column
+    CursorY = 3;
+    EXPECT_BYTES(kReset + "\e[2;4Hx\e[4;4H", s.Update());
+    CursorX = 0;
+    CursorY = 3;
+    s.Set(5, 3, u"y"); // back to column 1 of the same row: CR
+    EXPECT_BYTES(kReset + "\e[4;6Hy\r", s.Update());
+    s.Set(9, 3, u"q"); // written in the last column; the cursor stays there
+    CursorX = 7;
+    EXPECT_BYTES(kReset + "\e[4;10Hq\e[2D", s.Update());
+}
+
+TEST(TerminalDriver, SetCursorPosUsesShortestMovementAndSkipsNoChange)
+{
+    Screen s("xterm", "C.UTF-8", 20, 5);
+    SetCursorPos(0, 0);
+    EXPECT_BYTES("", s.pty.Drain());
+    SetCursorPos(4, 0);
+    EXPECT_BYTES("\e[4C", s.pty.Drain());
+    SetCursorPos(4, 3);
+    EXPECT_BYTES("\e[3B", s.pty.Drain());
+    SetCursorPos(0, 4);
+    EXPECT_BYTES("\r\n", s.pty.Drain());
+    SetCursorPos(9, 1);
+    EXPECT_BYTES("\e[2;10H", s.pty.Drain());
+}
+
+TEST(TerminalDriver, WideClustersTakeTwoColumns)
+{
+    Screen s("xterm", "C.UTF-8", 8, 2);
+    s.Update();
+    s.Set(0, 0, u"打");
+    s.Set(1, 0, u"?"); // the hidden second column is never written
+    s.Set(2, 0, u"b");
+    EXPECT_BYTES(kReset + "\e[1;1H\xE6\x89\x93" "b\r", s.Update());
+    // Changing only the hidden column rewrites the wide cell.
+    s.Set(1, 0, u"!");
+    EXPECT_BYTES(kReset + "\e[1;1H\xE6\x89\x93\r", s.Update());
+    // A narrow cell over the left half of the old wide one: the terminal
+    // blanks the right half, so that column is written too.
+    s.Set(0, 0, u"x");
+    s.Set(1, 0, u"y");
+    s.Update();
+    s.Set(0, 0, u"打");
+    s.Update();
+    s.Set(0, 0, u"z");
+    EXPECT_BYTES(kReset + "\e[1;1Hzy\r", s.Update());
+}
+
+struct ColourCase {
+    const char* term;
+    uint8_t fg, bg;
+    uint16_t attrs;
+    const char* expected; // the attribute sequence written before "X"
+};
+
+class TerminalColours : public ::testing::TestWithParam<ColourCase> {};
+
+TEST_P(TerminalColours, AttributeSequenceFromDefaultLook)
+{
+    const ColourCase& c = GetParam();
+    Screen s(c.term, "C.UTF-8", 4, 1);
+    s.Update();
+    s.Set(0, 0, u"X", c.fg, c.bg, c.attrs);
+    EXPECT_BYTES(kReset + "\e[1;1H" + c.expected + "X\r", s.Update());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, TerminalColours,
+    ::testing::Values(ColourCase{"linux", 1, 0, 0, "\e[34m"}, ColourCase{"xterm", 1, 0, 0, "\e[34m"},
+                      ColourCase{"linux", 12, 0, 0, "\e[1;31m"}, ColourCase{"xterm", 12, 0, 0, "\e[91m"},
+                      ColourCase{"xterm", 15, 0, 0, "\e[97m"}, ColourCase{"linux", 7, 9, 0, "\e[5;44m"},
+                      ColourCase{"xterm", 7, 9, 0, "\e[5;44m"}, ColourCase{"xterm", 200, 0, 0, "\e[38;5;200m"},
+                      ColourCase{"xterm", 7, 17, 0, "\e[48;5;17m"},
+                      // A PC colour on the 256-colour path keeps its colour: red 4 is palette 1.
+                      ColourCase{"xterm", 4, 100, 0, "\e[31;48;5;100m"},
+                      ColourCase{"xterm", 7, 0, evaBold | evaUnderlined, "\e[1;4m"},
+                      ColourCase{"xterm", 7, 0, evaInverse, "\e[7m"},
+                      ColourCase{"xterm", 7, 0, evaDoublyUnderlined | evaCrossedOut, "\e[21;9m"},
+                      ColourCase{"beterm", 12, 0, 0, "\e[31m"}));
+
+TEST(TerminalDriver, BrightToNormalForegroundOnLinuxSwitchesBoldOff)
+{
+    Screen s("linux", "C.UTF-8", 4, 1);
+    s.Update();
+    s.Set(0, 0, u"A", 12);
+    s.Set(1, 0, u"B", 4);
+    s.Set(2, 0, u"C", 4, 0, evaBold); // bold kept through a later brightness change
+    s.Set(3, 0, u"D", 12, 0, evaBold);
+    EXPECT_BYTES(kReset + "\e[1;1H\e[1;31mA\e[22mB\e[1mCD\r", s.Update());
+}
+
+TEST(TerminalDriver, OnlyChangedParametersAreSent)
+{
+    Screen s("xterm", "C.UTF-8", 4, 1);
+    s.Update();
+    s.Set(0, 0, u"A", 1, 2);
+    s.Set(1, 0, u"B", 1, 3);
+    s.Set(2, 0, u"C", 1, 3, evaUnderlined);
+    s.Set(3, 0, u"D", 2, 3);
+    EXPECT_BYTES(kReset + "\e[1;1H\e[34;42mA\e[46mB\e[4mC\e[24;32mD\r", s.Update());
+}
+
+TEST(TerminalDriver, BlankRunsAreGathered)
+{
+    Screen s("xterm", "C.UTF-8", 8, 1);
+    s.Update();
+    for (int x = 1; x < 6; ++x)
+        s.Set(x, 0, u" ", uint8_t(x), 1); // foregrounds of blanks are not seen
+    s.Set(6, 0, u"z", 7, 1);
+    EXPECT_BYTES(kReset + "\e[1;2H\e[44m     z\r", s.Update());
+    // Under inverse the foreground of a blank shows, so runs split on it.
+    for (int x = 1; x < 4; ++x)
+        s.Set(x, 0, u" ", x < 3 ? 2 : 5, 0, evaInverse);
+    EXPECT_BYTES(kReset + "\e[1;2H\e[7;32m  \e[35m \r", s.Update());
+}
+
+TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
+{
+    {
+        Screen s("vt100", "C", 6, 1);
+        EXPECT_EQ(cpLatin1, OutputCodePage);
+        EXPECT_NE(std::string::npos, s.startup.find("\e%@\e(B"));
+        s.Update();
+        s.Set(0, 0, u"─");
+        s.Set(1, 0, u"é");
+        s.Set(2, 0, u"e\u0301"); // one cell, two bytes: the mark cannot be shown
+        s.Set(3, 0, u"→");
+        s.Set(4, 0, u"打");
+        EXPECT_BYTES(kReset + "\e[1;1H\x0Eq\x0F\xE9" "e?" ">" "?\r", s.Update());
+    }
+    {
+        Screen s("beterm", "C", 6, 1);
+        s.Update();
+        s.Set(0, 0, u"→");
+        s.Set(1, 0, u"▲");
+        s.Set(2, 0, u"─"); // no line-drawing strings: converted, not shown
+        s.Set(3, 0, u"■");
+        EXPECT_BYTES(kReset + "\e[1;1H>^?*\r", s.Update());
+    }
+    {
+        Screen s("vt100", "en_US.UTF-8", 6, 1);
+        s.Update();
+        s.Set(0, 0, u"─");
+        EXPECT_BYTES(kReset + "\e[1;1H\xE2\x94\x80\r", s.Update());
+    }
+}
+
+TEST(TerminalDriver, ControlCharactersInCellsNeverReachTheTerminal)
+{
+    Screen s("xterm", "C.UTF-8", 6, 1);
+    s.Update();
+    s.Set(0, 0, u"\x1b");
+    s.Set(1, 0, u"a\x07");
+    s.Set(2, 0, u"\x7f");
+    EXPECT_BYTES(kReset + "\e[1;1H\xE2\x86\x90" "a\xE2\x80\xA2\xE2\x8C\x82\r", s.Update());
+}
+
+TEST(TerminalDriver, LoneSurrogateIsWrittenAsReplacementCharacter)
+{
+    Screen s("xterm", "C.UTF-8", 4, 1);
+    s.Update();
+    s.Set(0, 0, std::u16string(1, char16_t(0xD800)));
+    EXPECT_BYTES(kReset + "\e[1;1H\xEF\xBF\xBD\r", s.Update());
+}
+
+TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
+{
+    Screen s("cons25", "C", 4, 2);
+    EXPECT_EQ(tmCons, TerminalKind);
+    s.Update();
+    s.Set(2, 1, u"y");
+    s.Set(3, 1, u"z");
+    EXPECT_BYTES(kReset + "\e[2;4H\bz\b\e[1@y\e[1;1H", s.Update());
+    // Only the last cell changed: nothing is written for it.
+    s.Set(3, 1, u"w");
+    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+    // No CR LF on cons: the first column of the next row is addressed.
+    s.Set(3, 0, u"a");
+    s.Set(0, 1, u"b");
+    EXPECT_BYTES(kReset + "\e[1;4Ha\e[2;1Hb\e[1;1H", s.Update());
+}
+
+TEST(TerminalDriver, ZeroSizeAndWideTerminals)
+{
+    {
+        Screen s("xterm", "C.UTF-8", 0, 0);
+        EXPECT_EQ(80, ScreenWidth);
+        EXPECT_EQ(25, ScreenHeight);
+        EXPECT_EQ(size_t(80 * 25), EnhancedVideoBuf.size());
+        TVideoMode m{80, 25, true};
+        EXPECT_FALSE(SetVideoMode(m)); // the terminal still reports 0 x 0
+    }
+    {
+        Screen s("xterm", "C.UTF-8", 300, 10);
+        EXPECT_EQ(240, ScreenWidth);
+        EXPECT_EQ(10, ScreenHeight);
+        s.Update(true);
+    }
+}
+
+TEST(TerminalDriver, CursorShapeIsSentOnlyOnChange)
+{
+    Screen s("xterm", "C.UTF-8", 4, 1);
+    SetCursorType(crBlock);
+    SetCursorType(crBlock);
+    EXPECT_BYTES("\e[?12;25h", s.pty.Drain());
+    SetCursorType(crHidden);
+    SetCursorType(5); // unknown shapes are the normal cursor
+    EXPECT_BYTES("\e[?25l\e[?12l\e[?25h", s.pty.Drain());
+    EXPECT_EQ(5, GetCursorType());
+}
+
+TEST(TerminalDriver, LockedUpdatesWriteNothingUntilUnlocked)
+{
+    Screen s("xterm", "C.UTF-8", 4, 1);
+    s.Update();
+    LockScreenUpdate();
+    LockScreenUpdate();
+    s.Set(0, 0, u"a");
+    EXPECT_BYTES("", s.Update());
+    UnlockScreenUpdate();
+    EXPECT_BYTES("", s.Update());
+    UnlockScreenUpdate();
+    UnlockScreenUpdate(); // already 0: stays 0
+    EXPECT_EQ(0, GetLockScreenCount());
+    EXPECT_BYTES(kReset + "\e[1;1Ha\r", s.Update());
+}
+
+TEST(TerminalDriver, WholeUpdateIsOneWrite)
+{
+    Screen s("xterm-256color", "C.UTF-8", 240, 60);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 240; ++x)
+            s.Set(x, y, u"ж", uint8_t(16 + (x + y) % 200), uint8_t(y % 8));
+    // The frame is larger than the terminal's buffer: read it meanwhile.
+    size_t received = 0;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            std::string part = s.pty.Drain();
+            received += part.size();
+        }
+    });
+    unsigned long before = TermWriteCalls;
+    UpdateScreen(false);
+    unsigned long calls = TermWriteCalls - before;
+    done = true;
+    reader.join();
+    received += s.pty.Drain().size();
+    EXPECT_EQ(1u, calls);
+    EXPECT_GT(received, size_t(240 * 60 * 2));
+}
+
+TEST(TerminalDriver, ShutdownLeavesAlternateScreenAndRestoresSettings)
+{
+    ScopedEnv term("TERM", "xterm");
+    ScopedEnv lang("LANG", "C.UTF-8");
+    PtyTerminal pty(20, 5, false);
+    termios before = pty.Settings();
+    InitEnhancedVideo();
+    pty.Drain();
+    DoneEnhancedVideo();
+    EXPECT_BYTES("\e[H\e[?12l\e[?25h\e[?12;25h\e[H\e[?1049l", pty.Drain());
+    termios after = pty.Settings();
+    EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
+    EXPECT_FALSE(EnhancedVideoStarted());
+}
+
+TEST(TerminalDriver, LinuxConsoleSingleByteSelectsCodePage437)
+{
+    Screen s("linux", "C", 10, 2);
+    EXPECT_NE(std::string::npos, s.startup.find("\e%@\e(U\e[3h"));
+    EXPECT_EQ(437, OutputCodePage);
+    EXPECT_EQ(437, ActiveCodePage);
+    s.Update();
+    s.Set(0, 0, u"░");
+    s.Set(1, 0, u"é");
+    EXPECT_BYTES(kReset + "\e[1;1H\e[11ma\e[10m\x82\r", s.Update());
+}
+
+TEST(TerminalDriver, StandardInputNotATerminalFailsWithoutOutput)
+{
+    ScopedEnv term("TERM", "xterm");
+    PtyTerminal pty(10, 2);
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    TerminalInputFd = fds[0];
+    InitEnhancedVideo();
+    EXPECT_EQ(errVioNotTerminal, ErrorCode);
+    EXPECT_FALSE(EnhancedVideoStarted());
+    EXPECT_EQ("", pty.Drain());
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(TerminalDriver, StandardOutputNotATerminalFails)
+{
+    ScopedEnv term("TERM", "xterm");
+    PtyTerminal pty(10, 2);
+    int fds[2];
+    ASSERT_EQ(0, pipe(fds));
+    TerminalOutputFd = fds[1];
+    InitEnhancedVideo();
+    EXPECT_EQ(errVioOutputNotTerminal, ErrorCode);
+    EXPECT_FALSE(EnhancedVideoStarted());
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    char buf[16];
+    EXPECT_EQ(-1, read(fds[0], buf, sizeof buf));
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(TerminalDriver, TermSelectsFamilyByPrefix)
+{
+    struct Case { const char* term; TTerminalTable table; } cases[] = {
+        {nullptr, ttVt100}, {"dumb", ttVt100}, {"xterm-256color", ttXterm}, {"screen.linux", ttXterm},
+        {"rxvt-unicode", ttXterm}, {"linux", ttLinux}, {"vt220", ttVt220}, {"vt100", ttVt100},
+        {"cons25", ttCons}, {"ansi", ttAnsi}, {"beterm", ttBeterm}, {"konsole-256color", ttXterm},
+        {"Xterm", ttVt100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.table, TerminalTableFor(c.term)) << (c.term ? c.term : "(unset)");
+}
+
+TEST(ScreenFrontEnd, ResizeKeepsTopLeftCells)
+{
+    Screen s("xterm", "C.UTF-8", 80, 25);
+    s.Set(79, 24, u"z");
+    s.Set(0, 0, u"a");
+    s.pty.Resize(100, 30);
+    TVideoMode m{100, 30, true};
+    ASSERT_TRUE(SetVideoMode(m));
+    ASSERT_EQ(100, ScreenWidth);
+    EXPECT_EQ(size_t(100 * 30), EnhancedVideoBuf.size());
+    EXPECT_TRUE(s.At(0, 0).IsUnit(u'a'));
+    EXPECT_TRUE(s.At(79, 24).IsUnit(u'z'));
+    EXPECT_TRUE(s.At(80, 24) == TEnhancedVideoCell());
+    EXPECT_TRUE(s.At(99, 29) == TEnhancedVideoCell());
+    TVideoMode wrong{90, 30, true};
+    EXPECT_FALSE(SetVideoMode(wrong));
+}
+
+TEST(ScreenFrontEnd, DriverCannotBeReplacedWhileStarted)
+{
+    Screen s("xterm", "C.UTF-8", 10, 2);
+    TVideoDriver empty;
+    EXPECT_FALSE(SetVideoDriver(empty));
+    TVideoDriver current;
+    GetVideoDriver(current);
+    EXPECT_NE(nullptr, current.UpdateScreen);
+}
+
+TEST(ScreenFrontEnd, SystemEventsReportSizeChangesOnce)
+{
+    PtyTerminal pty(80, 25);
+    InitSystemMsg();
+    TSystemEvent e;
+    EXPECT_FALSE(PollSystemMsg(e));
+    pty.Resize(100, 40);
+    ASSERT_TRUE(PollSystemMsg(e));
+    EXPECT_EQ(SysResize, e.Msg);
+    GetSystemMsg(e);
+    EXPECT_EQ(SysResize, e.Msg);
+    EXPECT_EQ(100, e.NewWidth);
+    EXPECT_EQ(40, e.NewHeight);
+    GetSystemMsg(e);
+    EXPECT_EQ(SysNothing, e.Msg);
+    pty.Resize(0, 0); // a zero size is not reported
+    EXPECT_FALSE(PollSystemMsg(e));
+    DoneSystemMsg();
+    pty.Resize(90, 20);
+    EXPECT_FALSE(PollSystemMsg(e));
+}
+
+TEST(ScreenFrontEnd, CodePagesAcceptOnlySingleByteOnes)
+{
+    Screen s("xterm", "C.UTF-8", 10, 2);
+    ActivateCodePage(65001);
+    EXPECT_EQ(437, GetActiveCodePage());
+    ActivateCodePage(866);
+    EXPECT_EQ(866, GetActiveCodePage());
+    int32_t n = GetSupportedCodePageCount();
+    ASSERT_GT(n, 4);
+    bool has437 = false, has28591 = false;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) EXPECT_LT(GetSupportedCodePage(i - 1), GetSupportedCodePage(i));
+        has437 |= GetSupportedCodePage(i) == 437;
+        has28591 |= GetSupportedCodePage(i) == 28591;
+    }
+    EXPECT_TRUE(has437 && has28591);
+}
