@@ -1,0 +1,83 @@
+// Feeds arbitrary bytes, cut into chunks with arbitrary pauses between them,
+// through the key reader and the mouse report decoders. Every byte must be
+// taken from the source and decoded, and decoding must end.
+//
+// Input layout: one configuration byte (bit 0: console-style TERM, bit 1:
+// single-byte input, bit 2: rxvt instead of xterm), then chunks, each a
+// header byte (length (h & 0x1F) + 1, pause index (h >> 5) & 3 into
+// 0, 3, 10, 60 ms) followed by its bytes.
+#include <cstdint>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "terminal/inputscript.h"
+#include "terminal/keyboard.h"
+#include "terminal/mouse.h"
+#include "terminal/termio.h"
+
+using namespace korvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool ready = [] {
+        int null = open("/dev/null", O_RDWR);
+        TerminalInputFd = null; // not a terminal: no raw mode
+        TerminalOutputFd = null;
+        return true;
+    }();
+    (void)ready;
+    if (size == 0)
+        return 0;
+
+    uint8_t config = data[0];
+    setenv("TERM", (config & 1) ? "cons25" : (config & 4) ? "rxvt-unicode" : "xterm-256color", 1);
+    setenv("LANG", (config & 2) ? "C" : "en_US.UTF-8", 1);
+
+    static const int Pauses[4] = {0, 3, 10, 60};
+    TScriptedInput script;
+    size_t total = 0;
+    for (size_t i = 1; i < size;) {
+        uint8_t h = data[i++];
+        size_t len = (h & 0x1F) + 1u;
+        if (len > size - i)
+            len = size - i;
+        script.Add(std::string_view(reinterpret_cast<const char*>(data + i), len), Pauses[(h >> 5) & 3]);
+        total += len;
+        i += len;
+    }
+
+    TKeyboardInputSource source = script.Source();
+    SetKeyboardInputSource(&source);
+    InitKeyboard();
+    InitMouse();
+
+    // Each step decodes at least one byte or ends, so a bound on the steps
+    // tells a hang from slow progress.
+    size_t steps = 0;
+    const size_t limit = 4 * total + 64;
+    TMouseEvent m;
+    for (;;) {
+        if (++steps > limit)
+            __builtin_trap();
+        if (KeyboardInputPending()) {
+            TEnhancedKeyEvent e = GetEnhancedKeyEvent();
+            if (e.UnicodeChar >= 0xD800 && e.UnicodeChar <= 0xDFFF && e.AsciiChar != '?')
+                __builtin_trap();
+        } else if (script.Exhausted() || !WaitForInput(60000)) {
+            break;
+        }
+        while (PollTerminalMouseEvent(m)) {
+            GetTerminalMouseEvent(m);
+            if (m.Action != maPress && m.Action != maRelease && m.Action != maMove)
+                __builtin_trap();
+        }
+    }
+    if (!script.Exhausted() || KeyboardBufferedBytes() != 0)
+        __builtin_trap();
+
+    DoneMouse();
+    DoneKeyboard();
+    SetKeyboardInputSource(nullptr);
+    return 0;
+}
