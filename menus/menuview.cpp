@@ -1,0 +1,596 @@
+#include "menus/menuview.h"
+
+#include <algorithm>
+
+#include <unicode/uchar.h>
+
+#include "drivers/commands.h"
+#include "drivers/drawbuf.h"
+#include "drivers/event.h"
+#include "views/group.h"
+
+namespace korvane {
+
+namespace {
+
+// Colour pairs: low byte for plain characters, high byte between "~".
+enum : uint16_t {
+    cpNormal = 0x0301,
+    cpSelected = 0x0604,
+    cpDisabled = 0x0202,
+    cpSelectedDisabled = 0x0505,
+};
+
+// Six entries into the owner's palette.
+const uint8_t cpMenuView[] = {6, 2, 3, 4, 5, 6, 7};
+
+bool IsSeparator(const TMenuItem* item) { return item->Name.empty(); }
+
+char16_t UpCase(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return char16_t(c - u'a' + u'A');
+    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
+        return c;
+    // Letters beyond ASCII (Cyrillic, Greek, Latin-1 ...) that upper-case to
+    // one code unit.
+    const UChar32 up = u_toupper(UChar32(c));
+    return up <= 0xFFFF ? char16_t(up) : c;
+}
+
+// The character after the first "~" of name, or 0.
+char16_t HotLetter(const std::u16string& name)
+{
+    size_t p = name.find(u'~');
+    if (p == std::u16string::npos || p + 1 >= name.size() || name[p + 1] == u'~')
+        return 0;
+    return name[p + 1];
+}
+
+TMenuItem* FindHotKey(TMenu* menu, uint16_t keyCode)
+{
+    if (!menu || keyCode == 0)
+        return nullptr;
+    for (TMenuItem* p = menu->Items; p; p = p->Next) {
+        if (IsSeparator(p))
+            continue;
+        if (p->Command == 0) {
+            if (TMenuItem* hit = FindHotKey(p->SubMenu, keyCode))
+                return hit;
+        } else if (!p->Disabled && p->KeyCode == keyCode) {
+            return p;
+        }
+    }
+    return nullptr;
+}
+
+uint16_t PairFor(const TMenuItem* item, bool current)
+{
+    if (item->Disabled)
+        return current ? cpSelectedDisabled : cpDisabled;
+    return current ? cpSelected : cpNormal;
+}
+
+void PostCommand(TView* view, uint16_t command)
+{
+    TEvent e;
+    e.What = evCommand;
+    e.Command = command;
+    e.InfoPtr = nullptr;
+    view->PutEvent(e);
+}
+
+} // namespace
+
+bool UpdateMenu(TMenu* menu)
+{
+    bool changed = false;
+    if (!menu)
+        return false;
+    for (TMenuItem* p = menu->Items; p; p = p->Next) {
+        if (IsSeparator(p))
+            continue;
+        if (p->Command == 0) {
+            if (UpdateMenu(p->SubMenu))
+                changed = true;
+        } else if (p->Disabled == CommandEnabled(p->Command)) {
+            p->Disabled = !p->Disabled;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// ---- TMenuView -----------------------------------------------------------------
+
+TMenuView::TMenuView(const TRect& bounds) : TView(bounds)
+{
+    EventMask |= evBroadcast;
+}
+
+PPalette TMenuView::GetPalette() const
+{
+    return cpMenuView;
+}
+
+TMenuView* TMenuView::NewSubView(const TRect& bounds, TMenu* menu, TMenuView* parentMenu)
+{
+    return new TMenuBox(bounds, menu, parentMenu);
+}
+
+void TMenuView::ForwardItemRect(TMenuItem* item, TRect& r)
+{
+    GetItemRect(item, r);
+}
+
+void TMenuView::GetItemRect(TMenuItem*, TRect&) {}
+
+TMenuView* TMenuView::TopMenu()
+{
+    TMenuView* p = this;
+    while (p->ParentMenu)
+        p = p->ParentMenu;
+    return p;
+}
+
+uint16_t TMenuView::GetHelpCtx()
+{
+    for (TMenuView* c = this; c; c = c->ParentMenu)
+        if (c->Current && !c->Current->Name.empty() && c->Current->HelpCtx != 0)
+            return c->Current->HelpCtx;
+    return hcNoContext;
+}
+
+TMenuItem* TMenuView::FindItem(char16_t ch)
+{
+    if (!Menu || ch == 0)
+        return nullptr;
+    ch = UpCase(ch);
+    for (TMenuItem* p = Menu->Items; p; p = p->Next) {
+        if (IsSeparator(p) || p->Disabled)
+            continue;
+        char16_t hot = HotLetter(p->Name);
+        if (hot != 0 && UpCase(hot) == ch)
+            return p;
+    }
+    return nullptr;
+}
+
+TMenuItem* TMenuView::HotKey(uint16_t keyCode)
+{
+    return FindHotKey(Menu, keyCode);
+}
+
+void TMenuView::NextItem()
+{
+    Current = Current->Next ? Current->Next : Menu->Items;
+}
+
+void TMenuView::PrevItem()
+{
+    TMenuItem* target = Current;
+    if (target == Menu->Items)
+        target = nullptr;
+    do
+        NextItem();
+    while (Current->Next != target);
+}
+
+void TMenuView::TrackKey(bool forwards)
+{
+    if (!Current)
+        return;
+    // At most one round: a menu of separators only has nothing to reach.
+    TMenuItem* start = Current;
+    do {
+        if (forwards)
+            NextItem();
+        else
+            PrevItem();
+    } while (IsSeparator(Current) && Current != start);
+}
+
+void TMenuView::TrackMouse(TEvent& event, bool& mouseActive)
+{
+    TPoint mouse;
+    MakeLocal(event.Where, mouse);
+    for (Current = Menu ? Menu->Items : nullptr; Current; Current = Current->Next) {
+        TRect r;
+        GetItemRect(Current, r);
+        if (r.Contains(mouse)) {
+            mouseActive = true;
+            return;
+        }
+    }
+}
+
+bool TMenuView::MouseInOwner(TEvent& event)
+{
+    if (!ParentMenu || ParentMenu->Size.Y != 1 || !ParentMenu->Current)
+        return false;
+    TPoint mouse;
+    ParentMenu->MakeLocal(event.Where, mouse);
+    TRect r;
+    ParentMenu->GetItemRect(ParentMenu->Current, r);
+    return r.Contains(mouse);
+}
+
+bool TMenuView::MouseInMenus(TEvent& event)
+{
+    for (TMenuView* p = ParentMenu; p; p = p->ParentMenu)
+        if (p->MouseInView(event.Where))
+            return true;
+    return false;
+}
+
+uint16_t TMenuView::Execute()
+{
+    enum { doNothing, doSelect, doReturn } action;
+    bool autoSelect = false;
+    bool mouseActive = false;
+    uint16_t result = 0;
+    TMenuItem* itemShown = nullptr;
+    TEvent e;
+    const bool isBar = Size.Y == 1;
+
+    Current = Menu ? Menu->Default : nullptr;
+    do {
+        action = doNothing;
+        GetEvent(e);
+        switch (e.What) {
+        case evMouseDown:
+            if (MouseInView(e.Where) || MouseInOwner(e)) {
+                TrackMouse(e, mouseActive);
+                if (isBar)
+                    autoSelect = true;
+            } else {
+                action = doReturn;
+            }
+            break;
+        case evMouseUp:
+            TrackMouse(e, mouseActive);
+            if (MouseInOwner(e))
+                Current = Menu->Default;
+            else if (Current && !IsSeparator(Current))
+                action = doSelect;
+            else if (mouseActive || MouseInView(e.Where))
+                action = doReturn;
+            else if (Menu)
+                Current = Menu->Default ? Menu->Default : Menu->Items;
+            break;
+        case evMouseMove:
+            if (e.Buttons != 0) {
+                TrackMouse(e, mouseActive);
+                if (!(MouseInView(e.Where) || MouseInOwner(e)) && MouseInMenus(e))
+                    action = doReturn;
+            }
+            break;
+        case evKeyDown: {
+            const uint16_t key = CtrlToArrow(e.KeyCode);
+            switch (key) {
+            case kbUp:
+            case kbDown:
+                if (!isBar)
+                    TrackKey(key == kbDown);
+                else if (e.KeyCode == kbDown)
+                    autoSelect = true;
+                break;
+            case kbLeft:
+            case kbRight:
+                if (!ParentMenu)
+                    TrackKey(key == kbRight);
+                else
+                    action = doReturn;
+                break;
+            case kbHome:
+            case kbEnd:
+                if (!isBar && Menu) {
+                    Current = Menu->Items;
+                    if (e.KeyCode == kbEnd)
+                        TrackKey(false);
+                }
+                break;
+            case kbEnter:
+                if (isBar)
+                    autoSelect = true;
+                action = doSelect;
+                break;
+            case kbEsc:
+                action = doReturn;
+                if (!ParentMenu || ParentMenu->Size.Y != 1)
+                    ClearEvent(e);
+                break;
+            default: {
+                TMenuView* target = this;
+                char16_t ch = GetAltChar(e.KeyCode);
+                if (ch == 0)
+                    ch = e.UnicodeChar ? char16_t(e.UnicodeChar) : char16_t(e.CharCode);
+                else
+                    target = TopMenu();
+                TMenuItem* p = target->FindItem(ch);
+                if (!p) {
+                    p = TopMenu()->HotKey(e.KeyCode);
+                    if (p && CommandEnabled(p->Command)) {
+                        result = p->Command;
+                        action = doReturn;
+                    }
+                } else if (target == this) {
+                    if (isBar)
+                        autoSelect = true;
+                    action = doSelect;
+                    Current = p;
+                } else if (ParentMenu != target || ParentMenu->Current != p) {
+                    action = doReturn;
+                }
+            }
+            }
+            break;
+        }
+        case evCommand:
+            if (e.Command == cmMenu) {
+                autoSelect = false;
+                if (ParentMenu)
+                    action = doReturn;
+            } else {
+                action = doReturn;
+            }
+            break;
+        default:
+            break;
+        }
+
+        if (itemShown != Current) {
+            OldItem = itemShown;
+            itemShown = Current;
+            DrawView();
+            OldItem = nullptr;
+        }
+
+        if ((action == doSelect || (action == doNothing && autoSelect)) && Current
+            && !IsSeparator(Current)) {
+            if (Current->Command == 0) {
+                if (e.What & (evMouseDown | evMouseMove))
+                    PutEvent(e);
+                TRect r;
+                GetItemRect(Current, r);
+                r.A.X += Origin.X;
+                r.A.Y = r.B.Y + Origin.Y;
+                r.B = Owner->Size;
+                TMenuView* box = TopMenu()->NewSubView(r, Current->SubMenu, this);
+                result = Owner->ExecView(box);
+                Destroy(box);
+            } else if (action == doSelect) {
+                result = Current->Command;
+            }
+        }
+
+        if (result != 0 && CommandEnabled(result)) {
+            action = doReturn;
+            ClearEvent(e);
+        } else {
+            result = 0;
+        }
+    } while (action != doReturn);
+
+    if (e.What != evNothing && (ParentMenu || e.What == evCommand))
+        PutEvent(e);
+    if (Current) {
+        Menu->Default = Current;
+        Current = nullptr;
+        DrawView();
+    }
+    return result;
+}
+
+void TMenuView::DoSelect(TEvent& event)
+{
+    PutEvent(event);
+    uint16_t command = Owner ? Owner->ExecView(this) : 0;
+    if (command != 0 && CommandEnabled(command))
+        PostCommand(this, command);
+    ClearEvent(event);
+}
+
+void TMenuView::HandleEvent(TEvent& event)
+{
+    if (!Menu)
+        return;
+    switch (event.What) {
+    case evMouseDown:
+        DoSelect(event);
+        break;
+    case evKeyDown:
+        if (FindItem(GetAltChar(event.KeyCode))) {
+            DoSelect(event);
+        } else if (TMenuItem* p = HotKey(event.KeyCode); p && CommandEnabled(p->Command)) {
+            event.What = evCommand;
+            event.Command = p->Command;
+            event.InfoPtr = nullptr;
+            PutEvent(event);
+            ClearEvent(event);
+        }
+        break;
+    case evCommand:
+        if (event.Command == cmMenu)
+            DoSelect(event);
+        break;
+    case evBroadcast:
+        if (event.Command == cmCommandSetChanged && UpdateMenu(Menu))
+            DrawView();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- TMenuBar ----------------------------------------------------------------------
+
+TMenuBar::TMenuBar(const TRect& bounds, TMenu* menu) : TMenuView(bounds)
+{
+    GrowMode = gfGrowHiX;
+    Menu = menu;
+    Options |= ofPreProcess;
+}
+
+void TMenuBar::Done()
+{
+    DisposeMenu(Menu);
+    Menu = nullptr;
+    TMenuView::Done();
+}
+
+void TMenuBar::Draw()
+{
+    TDrawBuffer b;
+    const uint16_t normal = GetColor(cpNormal);
+    MoveChar(b, 0, u" ", uint8_t(normal), uint16_t(std::max(Size.X, 0)));
+    int x = 0;
+    if (Menu) {
+        for (TMenuItem* p = Menu->Items; p; p = p->Next) {
+            if (IsSeparator(p))
+                continue;
+            const uint16_t pair = GetColor(PairFor(p, p == Current));
+            const int width = CStrLen(p->Name);
+            MoveChar(b, x, u" ", uint8_t(pair), 1);
+            MoveCStr(b, x + 1, p->Name, pair);
+            MoveChar(b, x + 1 + width, u" ", uint8_t(pair), 1);
+            x += width + 2;
+        }
+    }
+    WriteLine(0, 0, Size.X, 1, b);
+}
+
+void TMenuBar::GetItemRect(TMenuItem* item, TRect& r)
+{
+    r.Assign(0, 0, 0, 1);
+    if (!Menu)
+        return;
+    int x = 0;
+    for (TMenuItem* p = Menu->Items; p; p = p->Next) {
+        const int width = IsSeparator(p) ? 0 : CStrLen(p->Name) + 2;
+        if (p == item) {
+            r.Assign(x, 0, x + width, 1);
+            return;
+        }
+        x += width;
+    }
+}
+
+// ---- TMenuBox ----------------------------------------------------------------------
+
+TMenuBox::TMenuBox(const TRect& bounds, TMenu* menu, TMenuView* parentMenu)
+    : TMenuView(bounds)
+{
+    int w = 0;
+    int h = 2;
+    if (menu) {
+        for (TMenuItem* p = menu->Items; p; p = p->Next) {
+            // " " + Name + " ", and " - " + Param after it.
+            int l = CStrLen(p->Name) + 2;
+            if (!IsSeparator(p) && p->Command != 0 && !p->Param.empty())
+                l += 3 + CStrLen(p->Param);
+            w = std::max(w, l);
+            ++h;
+        }
+    }
+    w += 5;
+    TRect r = bounds;
+    if (r.A.X + w < r.B.X)
+        r.B.X = r.A.X + w;
+    else
+        r.A.X = r.B.X - w;
+    if (r.A.Y + h < r.B.Y)
+        r.B.Y = r.A.Y + h;
+    else
+        r.A.Y = r.B.Y - h;
+    SetBounds(r);
+    State |= sfShadow;
+    Options |= ofFramed | ofPreProcess;
+    Menu = menu;
+    ParentMenu = parentMenu;
+}
+
+void TMenuBox::Draw()
+{
+    const uint16_t normal = GetColor(cpNormal);
+    TDrawBuffer b;
+    int y = 0;
+
+    auto frameLine = [&](char16_t left, char16_t fill, char16_t right, uint16_t pair) {
+        const std::u16string l(1, left), f(1, fill), rt(1, right);
+        MoveChar(b, 0, u" ", uint8_t(normal), 1);
+        MoveChar(b, 1, l, uint8_t(normal), 1);
+        if (Size.X > 4)
+            MoveChar(b, 2, f, uint8_t(pair), uint16_t(Size.X - 4));
+        MoveChar(b, Size.X - 2, rt, uint8_t(normal), 1);
+        MoveChar(b, Size.X - 1, u" ", uint8_t(normal), 1);
+    };
+
+    frameLine(u'┌', u'─', u'┐', normal);
+    WriteLine(0, y++, Size.X, 1, b);
+    if (Menu) {
+        for (TMenuItem* p = Menu->Items; p; p = p->Next, ++y) {
+            if (IsSeparator(p)) {
+                frameLine(u'├', u'─', u'┤', normal);
+                WriteLine(0, y, Size.X, 1, b);
+                continue;
+            }
+            const uint16_t pair = GetColor(PairFor(p, p == Current));
+            frameLine(u'│', u' ', u'│', pair);
+            MoveCStr(b, 2, u" " + p->Name + u" ", pair);
+            if (p->Command == 0)
+                MoveChar(b, Size.X - 4, u"►", uint8_t(pair), 1);
+            else if (!p->Param.empty())
+                MoveCStr(b, Size.X - 3 - CStrLen(p->Param), p->Param, pair);
+            if (!OldItem || OldItem == p || Current == p)
+                WriteLine(0, y, Size.X, 1, b);
+        }
+    }
+    frameLine(u'└', u'─', u'┘', normal);
+    WriteLine(0, y, Size.X, 1, b);
+}
+
+void TMenuBox::GetItemRect(TMenuItem* item, TRect& r)
+{
+    if (!Menu)
+        return;
+    int n = 1;
+    for (TMenuItem* p = Menu->Items; p; p = p->Next, ++n) {
+        if (p == item) {
+            r.Assign(2, n, Size.X - 2, n + 1);
+            return;
+        }
+    }
+}
+
+// ---- TMenuPopup --------------------------------------------------------------------
+
+TMenuPopup::TMenuPopup(const TRect& bounds, TMenu* menu) : TMenuBox(bounds, menu, nullptr) {}
+
+void TMenuPopup::Done()
+{
+    DisposeMenu(Menu);
+    Menu = nullptr;
+    TMenuBox::Done();
+}
+
+void TMenuPopup::HandleEvent(TEvent& event)
+{
+    if (event.What == evKeyDown && Menu) {
+        TMenuItem* p = FindItem(GetCtrlChar(event.KeyCode));
+        if (!p)
+            p = HotKey(event.KeyCode);
+        if (p && p->Command != 0 && CommandEnabled(p->Command)) {
+            event.What = evCommand;
+            event.Command = p->Command;
+            event.InfoPtr = nullptr;
+            PutEvent(event);
+            ClearEvent(event);
+        } else if (GetAltChar(event.KeyCode) != 0) {
+            ClearEvent(event);
+        }
+    }
+    TMenuView::HandleEvent(event);
+}
+
+} // namespace korvane
