@@ -250,7 +250,7 @@ uint16_t TMenuView::Execute()
         case evMouseUp:
             TrackMouse(e, mouseActive);
             if (MouseInOwner(e))
-                Current = Menu->Default;
+                Current = Menu ? Menu->Default : nullptr;
             else if (Current && !IsSeparator(Current))
                 action = doSelect;
             else if (mouseActive || MouseInView(e.Where))
@@ -348,7 +348,7 @@ uint16_t TMenuView::Execute()
 
         if ((action == doSelect || (action == doNothing && autoSelect)) && Current
             && !IsSeparator(Current)) {
-            if (Current->Command == 0) {
+            if (Current->Command == 0 && Owner) {
                 if (e.What & (evMouseDown | evMouseMove))
                     PutEvent(e);
                 TRect r;
@@ -359,7 +359,7 @@ uint16_t TMenuView::Execute()
                 TMenuView* box = TopMenu()->NewSubView(r, Current->SubMenu, this);
                 result = Owner->ExecView(box);
                 Destroy(box);
-            } else if (action == doSelect) {
+            } else if (action == doSelect && Current->Command != 0) {
                 result = Current->Command;
             }
         }

@@ -216,3 +216,54 @@ TEST_F(StatusLine, CommandSetChangeRedraws)
 }
 
 } // namespace
+
+#include "menus/menuview.h"
+
+namespace {
+
+using namespace korvane;
+using namespace korvane::test;
+
+// While a drop-down runs, the status line follows the help context of its
+// highlighted entry and returns to the idle context after it closes.
+TEST(StatusLineWithMenu, FollowsTheHighlightedMenuEntry)
+{
+    MemoryScreen screen(40, 12);
+    TScriptRoot* root = new TScriptRoot(40, 12);
+    TStatusLine* status = new TStatusLine(TRect(0, 11, 40, 12),
+        NewStatusDef(0, 0xEFFF, NewStatusKey(u"~F1~ Help", kbF1, cmHelp, nullptr),
+        NewStatusDef(0xF000, 0xFFFF, NewStatusKey(u"~F6~ Next", kbF6, cmDemoNext, nullptr), nullptr)));
+    root->Insert(status);
+    TMenuBar* bar = new TMenuBar(TRect(0, 0, 40, 1), NewMenu(
+        NewSubMenu(u"~F~ile", 0, NewMenu(
+            NewItem(u"~N~ew", u"", 0, cmNew, 0xFF01,
+            NewItem(u"E~x~it", u"", 0, cmQuit, 0, nullptr))), nullptr)));
+    root->Insert(bar);
+
+    root->Push(TEvent());
+    root->Do([&] {
+        status->Update();
+        EXPECT_EQ(status->HelpCtx, 0xFF01);
+        EXPECT_EQ(root->Text(11, 0, 9), u" F6 Next ");
+    });
+    root->Push(Key(kbDown));
+    root->Do([&] {
+        status->Update();
+        EXPECT_EQ(status->HelpCtx, 0);
+        EXPECT_EQ(root->Text(11, 0, 9), u" F1 Help ");
+    });
+    root->Push(Key(kbUp));
+    root->Do([&] {
+        status->Update();
+        EXPECT_EQ(root->Text(11, 0, 9), u" F6 Next ");
+    });
+    root->Push(Key(kbEsc));
+    TEvent e = Key(0x2100); // Alt+F
+    root->HandleEvent(e);
+    status->Update();
+    EXPECT_EQ(status->HelpCtx, 0);
+    EXPECT_EQ(root->Text(11, 0, 9), u" F1 Help ");
+    Destroy(root);
+}
+
+} // namespace
