@@ -1,0 +1,94 @@
+#pragma once
+// A terminal emulator for tests: a libvterm screen that is fed the bytes a
+// program wrote and answers what each cell shows, and a pseudo-terminal whose
+// master side is read continuously, so that output of any size can be
+// collected frame by frame.
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+struct VTerm;
+struct VTermScreen;
+struct VTermState;
+
+namespace korvane::test {
+
+// What one cell of the emulated terminal shows.
+struct VtermCell {
+    std::u16string text; // the cluster; empty for the right half of a wide one
+    int width = 1;       // 2 for the left half of a wide character
+    // Palette index 0..255 as the terminal holds it, or kDefaultColour.
+    int fg = 0, bg = 0;
+    bool bold = false, italic = false, blink = false, reverse = false, strike = false;
+    int underline = 0; // 0 none, 1 single, 2 double
+};
+constexpr int kDefaultColour = -1; // the terminal's default colour
+constexpr int kRgbColour = -2;     // a direct colour (never sent by the driver)
+
+class VtermScreen {
+public:
+    VtermScreen(int columns, int rows, bool utf8 = true);
+    ~VtermScreen();
+    VtermScreen(const VtermScreen&) = delete;
+    VtermScreen& operator=(const VtermScreen&) = delete;
+
+    void Feed(std::string_view bytes);
+    VtermCell Cell(int column, int row) const;
+    // The cursor, 0-based.
+    int CursorColumn() const;
+    int CursorRow() const;
+    bool AltScreen() const { return altScreen_; }
+    bool CursorVisible() const { return cursorVisible_; }
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+
+private:
+    static int SetTermProp(int prop, void* value, void* user);
+    VTerm* vt_;
+    VTermScreen* screen_;
+    VTermState* state_;
+    int columns_, rows_;
+    bool altScreen_ = false;
+    bool cursorVisible_ = true;
+};
+
+// A pseudo-terminal of a given size whose slave is the terminal of the
+// screen driver (TerminalInputFd and TerminalOutputFd point at it, restored
+// on destruction). The slave is in raw mode so bytes pass unchanged, and a
+// thread reads the master all the time so that a large update never blocks
+// on a full pty buffer.
+class DrainedPty {
+public:
+    DrainedPty(int columns, int rows);
+    ~DrainedPty();
+    DrainedPty(const DrainedPty&) = delete;
+    DrainedPty& operator=(const DrainedPty&) = delete;
+
+    int Slave() const { return slave_; }
+    // Every byte written to the slave before this call and not yet
+    // collected. Waits for them by sending a marker through the pty.
+    std::string Collect();
+    // Like Collect, but only counts the bytes (no copy kept).
+    size_t CollectCount();
+
+private:
+    void Reader();
+    size_t WaitForMarker(std::string* out);
+
+    int master_ = -1, slave_ = -1;
+    int savedIn_, savedOut_;
+    std::thread reader_;
+    std::mutex lock_;
+    std::condition_variable arrived_;
+    std::string pending_;  // bytes read, not yet collected
+    bool keep_ = true;     // keep the bytes (false: count only)
+    size_t counted_ = 0;   // bytes read while not keeping
+    unsigned markers_ = 0; // markers seen so far
+    unsigned sent_ = 0;
+    std::atomic<bool> stop_{false};
+};
+
+} // namespace korvane::test

@@ -1,0 +1,422 @@
+// The screen driver against a real terminal emulator: random frames are
+// drawn into the cell buffer, sent through UpdateScreen to a pseudo-terminal,
+// and what libvterm then shows must equal the cell buffer, cell by cell.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/pty_terminal.h"
+#include "support/vterm_terminal.h"
+#include "terminal/termdriver.h"
+#include "terminal/termio.h"
+#include "terminal/unicode.h"
+#include "terminal/video.h"
+
+namespace korvane {
+namespace {
+
+using test::DrainedPty;
+using test::kDefaultColour;
+using test::ScopedEnv;
+using test::VtermCell;
+using test::VtermScreen;
+
+std::string Utf8(std::u16string_view s)
+{
+    std::string out;
+    AppendUtf8(out, s);
+    return out;
+}
+
+// Bytes with control characters made visible, for failure messages.
+std::string Escaped(std::string_view bytes, size_t limit = 600)
+{
+    std::string out;
+    for (size_t i = 0; i < bytes.size() && out.size() < limit; ++i) {
+        unsigned char c = (unsigned char)bytes[i];
+        if (c == 0x1B)
+            out += "\\e";
+        else if (c < 0x20) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else
+            out += char(c);
+    }
+    return out;
+}
+
+// Cell colours 0..15 count bit 0 as blue and bit 2 as red; the terminal's
+// palette has them the other way round. 16..255 are the same in both.
+int PaletteIndex(int c)
+{
+    static const int base[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return c < 16 ? base[c & 7] + (c & 8) : c;
+}
+
+struct Family {
+    const char* term;
+    const char* lang;
+    bool brightViaBold; // linux: bright foreground shown as bold + base colour
+    bool utf8;
+};
+
+// What the terminal must show for one cell of the buffer.
+//  - Colours 0..15 with both colours below 16 go through the 16-colour
+//    codes: a bright background (bit 3) is shown as blink + base colour; on
+//    linux a bright foreground is shown as bold + base colour. So the check
+//    on linux is: terminal colour = base colour and terminal bold = (bold
+//    attribute or foreground bit 3); on the xterm family the bright colour
+//    itself (palette 8..15) and bold = the bold attribute.
+//  - Otherwise both are palette indices (256 colours), compared exactly.
+//  - A blank without underline, inverse or crossing-out never shows its
+//    foreground (the driver may leave the terminal's), so neither its
+//    foreground nor a bold that only stands for brightness is compared.
+//  - Cells never written since the screen was cleared show the terminal's
+//    default colours; those count as the cleared colours 7 on 0.
+std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const VtermCell& vt, int width)
+{
+    std::string why;
+    auto add = [&](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
+    std::u16string_view text = cell.TextView();
+    if (vt.text != text)
+        add("text \"" + Utf8(vt.text) + "\" instead of \"" + Utf8(text) + "\"");
+    if (vt.width != width)
+        add("width " + std::to_string(vt.width) + " instead of " + std::to_string(width));
+
+    const int f = cell.ForegroundColor(), b = cell.BackgroundColor();
+    const uint16_t a = cell.Attributes();
+    const bool path16 = f < 16 && b < 16;
+    const bool blank = text == u" " && !(a & (evaUnderlined | evaDoublyUnderlined | evaInverse | evaCrossedOut));
+    int wantFg = PaletteIndex(path16 && family.brightViaBold ? (f & 7) : f);
+    int wantBg = PaletteIndex(path16 ? (b & 7) : b);
+    bool brightBold = path16 && family.brightViaBold && (f & 8);
+    bool wantBold = (a & evaBold) || brightBold;
+    bool wantBlink = (a & (evaBlinkSlow | evaBlinkFast)) || (path16 && (b & 8));
+    int gotFg = vt.fg == kDefaultColour ? 7 : vt.fg;
+    int gotBg = vt.bg == kDefaultColour ? 0 : vt.bg;
+    if (!blank && gotFg != wantFg)
+        add("foreground " + std::to_string(vt.fg) + " instead of " + std::to_string(wantFg));
+    if (gotBg != wantBg)
+        add("background " + std::to_string(vt.bg) + " instead of " + std::to_string(wantBg));
+    if (blank && !(a & evaBold) && family.brightViaBold) {
+        // bold may stand for the brightness of a foreground nobody sees
+    } else if (vt.bold != wantBold) {
+        add(std::string("bold ") + (vt.bold ? "on" : "off"));
+    }
+    if ((vt.underline != 0) != bool(a & evaUnderlined))
+        add(std::string("underline ") + (vt.underline ? "on" : "off"));
+    if (vt.reverse != bool(a & evaInverse))
+        add(std::string("inverse ") + (vt.reverse ? "on" : "off"));
+    if (vt.blink != wantBlink)
+        add(std::string("blink ") + (vt.blink ? "on" : "off"));
+    if (vt.italic || vt.strike)
+        add("italic or crossed out");
+    return why;
+}
+
+// Random screen changes, drawn straight into EnhancedVideoBuf.
+class Painter {
+public:
+    Painter(unsigned seed, bool utf8) : rng_(seed), utf8_(utf8) {}
+
+    void Frame()
+    {
+        switch (Pick(20)) {
+        case 0: case 1: case 2: case 3: case 4: case 5:
+            Scattered(1 + Pick(40));
+            break;
+        case 6: case 7: case 8: case 9:
+            Window();
+            break;
+        case 10: case 11: case 12:
+            TextRow(Pick(ScreenHeight), Pick(ScreenWidth), 1 + Pick(ScreenWidth));
+            break;
+        case 13: case 14:
+            Scroll();
+            break;
+        case 15:
+            if (Pick(4) == 0)
+                Full();
+            else
+                Scattered(200);
+            break;
+        case 16:
+            break; // nothing changes
+        default:
+            Scattered(1 + Pick(5));
+            break;
+        }
+        if (Pick(5) == 0)
+            SetCursorPos(uint16_t(Pick(ScreenWidth)), uint16_t(Pick(ScreenHeight)));
+    }
+
+private:
+    struct Look {
+        uint8_t fg, bg;
+        uint16_t attrs;
+    };
+
+    unsigned Pick(unsigned n) { return n ? unsigned(rng_() % n) : 0; }
+
+    std::u16string Cluster()
+    {
+        static const char16_t* ascii = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!?.,:;-+*/=()[]{}<>#@$%&^_|~'\"`\\";
+        static const char16_t* cyrillic[] = {u"а", u"б", u"в", u"Ж", u"я", u"Ё", u"й", u"а\u0301", u"е\u0302",
+                                             u"и\u0306", u"о\u0300", u"у\u0301\u0308", u"Щ"};
+        static const char16_t* cjk[] = {u"打", u"开", u"中", u"文", u"字", u"한", u"글", u"あ", u"ア", u"\uFF26"};
+        static const char16_t* emoji[] = {u"\U0001F600", u"\U0001F389", u"\U0001F680", u"\U0001F916", u"\U0001F44D",
+                                          u"\u231A"};
+        static const char16_t* box[] = {u"─", u"│", u"┌", u"┐", u"└", u"┘", u"├", u"┤", u"┬", u"┴", u"┼",
+                                        u"═", u"║", u"╔", u"╗", u"╚", u"╝", u"░", u"▒", u"▓", u"█"};
+        // Single-byte output: the line-drawing set (which the terminal
+        // shows as these same characters) and ASCII.
+        static const char16_t* lineDrawing[] = {u"─", u"│", u"┌", u"┐", u"└", u"┘", u"├",
+                                                u"┤", u"┬", u"┴", u"┼", u"▒", u"◆", u"°"};
+        unsigned kind = Pick(20);
+        if (!utf8_) {
+            if (kind < 6)
+                return lineDrawing[Pick(std::size(lineDrawing))];
+            if (kind < 9)
+                return u" ";
+            return std::u16string(1, ascii[Pick(std::char_traits<char16_t>::length(ascii))]);
+        }
+        if (kind < 6)
+            return std::u16string(1, ascii[Pick(std::char_traits<char16_t>::length(ascii))]);
+        if (kind < 9)
+            return cyrillic[Pick(std::size(cyrillic))];
+        if (kind < 12)
+            return cjk[Pick(std::size(cjk))];
+        if (kind < 13)
+            return emoji[Pick(std::size(emoji))];
+        if (kind < 16)
+            return box[Pick(std::size(box))];
+        return u" ";
+    }
+
+    Look RandomLook()
+    {
+        Look l{};
+        switch (Pick(3)) {
+        case 0: // 16 colours, now and then a bright background
+            l.fg = uint8_t(Pick(16));
+            l.bg = uint8_t(Pick(10) == 0 ? Pick(16) : Pick(8));
+            break;
+        case 1: // 256 colours
+            l.fg = uint8_t(Pick(256));
+            l.bg = uint8_t(Pick(256));
+            break;
+        default: // one of each kind
+            l.fg = uint8_t(Pick(2) ? Pick(16) : 16 + Pick(240));
+            l.bg = uint8_t(Pick(2) ? Pick(8) : 16 + Pick(240));
+            break;
+        }
+        if (Pick(5) == 0) l.attrs |= evaBold;
+        if (Pick(10) == 0) l.attrs |= evaUnderlined;
+        if (Pick(10) == 0) l.attrs |= evaInverse;
+        if (Pick(30) == 0) l.attrs |= evaBlinkSlow;
+        return l;
+    }
+
+    // Puts a cluster at (x, y); a wide one leaves the next cell as a filler
+    // (whatever it held), and never goes into the last column.
+    int Put(int x, int y, std::u16string text, const Look& l)
+    {
+        int w = ExtendedGraphemeClusterDisplayWidth(text);
+        if (w == 2 && x >= ScreenWidth - 1) {
+            text = u"x";
+            w = 1;
+        }
+        TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
+        c.SetText(text);
+        c.SetForegroundColor(l.fg);
+        c.SetBackgroundColor(l.bg);
+        c.SetAttributes(l.attrs);
+        if (w == 2 && x + 1 == ScreenWidth - 1) {
+            // A wide filler in the last column could show up as a wide
+            // cluster there once the cell before it changes.
+            TEnhancedVideoCell& next = EnhancedVideoBuf[CellIndex(unsigned(x + 1), unsigned(y))];
+            if (ExtendedGraphemeClusterDisplayWidth(next.TextView()) == 2)
+                next.SetText(u" ");
+        }
+        return w;
+    }
+
+    void Scattered(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            Put(int(Pick(ScreenWidth)), int(Pick(ScreenHeight)), Cluster(), RandomLook());
+    }
+
+    void TextRow(int y, int x, int length)
+    {
+        Look l = RandomLook();
+        for (int end = std::min<int>(x + length, ScreenWidth); x < end;) {
+            if (Pick(8) == 0)
+                l = RandomLook();
+            x += Put(x, y, Cluster(), l);
+        }
+    }
+
+    void Full()
+    {
+        for (int y = 0; y < ScreenHeight; ++y)
+            TextRow(y, 0, ScreenWidth);
+    }
+
+    void Window()
+    {
+        int w = 3 + int(Pick(std::max(1, ScreenWidth - 3)));
+        int h = 3 + int(Pick(std::max(1, ScreenHeight - 3)));
+        int x0 = int(Pick(ScreenWidth - std::min<int>(w, ScreenWidth) + 1));
+        int y0 = int(Pick(ScreenHeight - std::min<int>(h, ScreenHeight) + 1));
+        int x1 = std::min<int>(x0 + w, ScreenWidth), y1 = std::min<int>(y0 + h, ScreenHeight);
+        Look body = RandomLook();
+        Look frame = body;
+        frame.attrs = 0;
+        const bool utf8 = utf8_;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                bool top = y == y0, bottom = y == y1 - 1, left = x == x0, right = x == x1 - 1;
+                const char16_t* t = u" ";
+                if (top && left) t = utf8 ? u"╔" : u"┌";
+                else if (top && right) t = utf8 ? u"╗" : u"┐";
+                else if (bottom && left) t = utf8 ? u"╚" : u"└";
+                else if (bottom && right) t = utf8 ? u"╝" : u"┘";
+                else if (top || bottom) t = utf8 ? u"═" : u"─";
+                else if (left || right) t = u"│";
+                Put(x, y, t, (top || bottom || left || right) ? frame : body);
+            }
+        if (x1 - x0 > 4 && y1 - y0 > 2)
+            for (int y = y0 + 1; y < y1 - 1 && y < y0 + 4; ++y)
+                TextRow(y, x0 + 1, x1 - x0 - 3);
+    }
+
+    void Scroll()
+    {
+        int y0 = int(Pick(ScreenHeight)), y1 = y0 + 1 + int(Pick(ScreenHeight - y0));
+        for (int y = y0; y + 1 < y1; ++y)
+            for (int x = 0; x < ScreenWidth; ++x)
+                EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))] =
+                    EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y + 1))];
+        TextRow(y1 - 1, 0, ScreenWidth);
+    }
+
+    std::mt19937 rng_;
+    bool utf8_;
+};
+
+struct RoundTripCase {
+    Family family;
+    int columns, rows, frames;
+    unsigned seed;
+};
+
+std::string CaseName(const testing::TestParamInfo<RoundTripCase>& info)
+{
+    std::string n = std::string(info.param.family.term) + "_" + (info.param.family.utf8 ? "utf8" : "latin1") + "_" +
+                    std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
+    for (char& c : n)
+        if (!isalnum((unsigned char)c))
+            c = '_';
+    return n;
+}
+
+class VtermRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+// Compares the whole screen; returns the first differences found.
+std::string CompareScreen(const Family& family, const VtermScreen& vt)
+{
+    std::string out;
+    int reported = 0;
+    for (int y = 0; y < ScreenHeight && reported < 5; ++y) {
+        bool skip = false;
+        for (int x = 0; x < ScreenWidth && reported < 5; ++x) {
+            if (skip) {
+                skip = false;
+                continue;
+            }
+            const TEnhancedVideoCell& cell = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
+            int width = ExtendedGraphemeClusterDisplayWidth(cell.TextView());
+            skip = width == 2;
+            std::string why = Mismatch(family, cell, vt.Cell(x, y), width);
+            if (!why.empty()) {
+                out += "  at column " + std::to_string(x) + ", row " + std::to_string(y) + " (fg " +
+                       std::to_string(cell.ForegroundColor()) + ", bg " + std::to_string(cell.BackgroundColor()) +
+                       ", attrs " + std::to_string(cell.Attributes()) + "): " + why + "\n";
+                ++reported;
+            }
+        }
+    }
+    if (vt.CursorColumn() != CursorX || vt.CursorRow() != CursorY)
+        out += "  cursor at " + std::to_string(vt.CursorColumn()) + ", " + std::to_string(vt.CursorRow()) +
+               " instead of " + std::to_string(CursorX) + ", " + std::to_string(CursorY) + "\n";
+    return out;
+}
+
+TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
+{
+    const RoundTripCase& k = GetParam();
+    ScopedEnv term("TERM", k.family.term);
+    ScopedEnv lang("LANG", k.family.lang);
+    ScopedEnv lcAll("LC_ALL", nullptr);
+    ScopedEnv colorTerm("COLORTERM", nullptr);
+    DrainedPty pty(k.columns, k.rows);
+    VtermScreen vt(k.columns, k.rows, k.family.utf8);
+
+    InstallTerminalDriver();
+    ErrorCode = 0;
+    InitEnhancedVideo();
+    ASSERT_EQ(ErrorCode, 0);
+    ASSERT_EQ(ScreenWidth, k.columns);
+    ASSERT_EQ(ScreenHeight, k.rows);
+    vt.Feed(pty.Collect());
+    const bool altScreen = TerminalTable == ttXterm;
+    EXPECT_EQ(vt.AltScreen(), altScreen);
+
+    Painter painter(k.seed, k.family.utf8);
+    std::string previousBytes;
+    for (int frame = 0; frame < k.frames; ++frame) {
+        painter.Frame();
+        bool force = frame % 37 == 36;
+        unsigned long writesBefore = TermWriteCalls;
+        UpdateScreen(force);
+        unsigned long writes = TermWriteCalls - writesBefore;
+        std::string bytes = pty.Collect();
+        vt.Feed(bytes);
+        std::string diff = CompareScreen(k.family, vt);
+        if (!diff.empty()) {
+            ADD_FAILURE() << "frame " << frame << (force ? " (forced)" : "") << ", " << bytes.size()
+                          << " bytes in " << writes << " writes:\n"
+                          << diff << "bytes: " << Escaped(bytes);
+            break;
+        }
+    }
+
+    DoneEnhancedVideo();
+    vt.Feed(pty.Collect());
+    EXPECT_FALSE(vt.AltScreen());
+    EXPECT_TRUE(vt.CursorVisible());
+    if (altScreen) // back on the normal screen, which was never written
+        for (int y = 0; y < k.rows; ++y)
+            for (int x = 0; x < k.columns; ++x)
+                ASSERT_EQ(Utf8(vt.Cell(x, y).text), " ") << x << ", " << y;
+}
+
+const Family xterm256{"xterm-256color", "C.UTF-8", false, true};
+const Family linuxUtf8{"linux", "en_US.UTF-8", true, true};
+const Family xtermLatin1{"xterm", "C", false, false};
+
+INSTANTIATE_TEST_SUITE_P(Families, VtermRoundTrip,
+                         testing::Values(RoundTripCase{xterm256, 80, 25, 500, 1},
+                                         RoundTripCase{xterm256, 240, 60, 250, 2},
+                                         RoundTripCase{linuxUtf8, 80, 25, 500, 3},
+                                         RoundTripCase{linuxUtf8, 240, 60, 200, 4},
+                                         RoundTripCase{xtermLatin1, 80, 25, 300, 5}),
+                         CaseName);
+
+} // namespace
+} // namespace korvane
