@@ -1,11 +1,12 @@
 // Screen check: starts the screen, draws mixed-script text in 16 and 256
-// colours, waits for a key and restores the terminal.
+// colours, shows the keys and clicks it gets until Alt+X, and restores the
+// terminal.
 #include <cstdio>
-#include <poll.h>
 #include <string>
-#include <termios.h>
-#include <unistd.h>
 
+#include "drivers/event.h"
+#include "drivers/screen.h"
+#include "terminal/keyboard.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
 #include "terminal/video.h"
@@ -68,39 +69,76 @@ void Draw()
     Put(2, 19, u"Bold", 15, 1, evaBold);
     Put(8, 19, u"Underline", 15, 1, evaUnderlined);
     Put(19, 19, u"Inverse", 15, 1, evaInverse);
-    Put(2, 21, u"Press any key to leave.", 14, 1);
     CursorX = 0;
     CursorY = 0;
+}
+
+// The last event, shown on row 22.
+void ShowEvent(const std::u16string& text)
+{
+    for (int x = 2; x < ScreenWidth; ++x)
+        Put(x, 22, u" ", 15, 1);
+    Put(2, 22, text, 15, 1);
+}
+
+std::u16string Ascii(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
 }
 
 } // namespace
 
 int main()
 {
-    InitEnhancedVideo();
-    if (ErrorCode != 0) {
+    InitDrivers();
+    InitKeyboard();
+    if (!InitScreenDriver()) {
+        DoneKeyboard();
         std::puts("Video initialization failed.");
         return 1;
     }
-    termios saved{}, raw{};
-    bool haveSaved = tcgetattr(TerminalInputFd, &saved) == 0;
-    if (haveSaved) {
-        raw = saved;
-        cfmakeraw(&raw);
-        raw.c_oflag = saved.c_oflag;
-        tcsetattr(TerminalInputFd, TCSANOW, &raw);
-    }
+    InitEvents();
     SetCursorType(crHidden);
     Draw();
-    UpdateScreen(false);
-    pollfd p{TerminalInputFd, POLLIN, 0};
-    while (poll(&p, 1, -1) < 0) {
+    ShowEvent(u"Press keys or click; Alt+X leaves.");
+    DriverUpdateScreen(false);
+    for (;;) {
+        TEvent e;
+        GetMouseEvent(e);
+        if (e.What == evNothing)
+            GetKeyEvent(e);
+        if (e.What == evNothing)
+            GetSystemEvent(e);
+        char line[96];
+        if (e.What == evKeyDown) {
+            if (e.KeyCode == kbAltX)
+                break;
+            std::snprintf(line, sizeof line, "Key: code %04X shift %02X char U+%04X", e.KeyCode, e.KeyShift,
+                          unsigned(e.UnicodeChar));
+            std::u16string text = Ascii(line);
+            if (e.UnicodeChar >= 0x20) {
+                text += u" \"";
+                text += char16_t(e.UnicodeChar);
+                text += u"\"";
+            }
+            ShowEvent(text);
+        } else if (e.What & evMouse) {
+            std::snprintf(line, sizeof line, "Mouse: what %04X buttons %u at %d,%d%s", e.What, e.Buttons,
+                          e.Where.X, e.Where.Y, e.Double ? " double" : "");
+            ShowEvent(Ascii(line));
+        } else if (e.What == evCommand && e.Command == cmScreenResized) {
+            TVideoMode m{uint16_t(e.Id), e.InfoWord, true};
+            SetVideoMode(m);
+            Draw();
+            ShowEvent(u"Screen resized.");
+        } else if (e.What == evNothing) {
+            GiveUpTimeSlice();
+            continue;
+        }
+        DriverUpdateScreen(false);
     }
-    char byte;
-    (void)!read(TerminalInputFd, &byte, 1);
-    ClearScreen();
-    DoneEnhancedVideo();
-    if (haveSaved)
-        tcsetattr(TerminalInputFd, TCSANOW, &saved);
+    DoneEvents();
+    DoneScreenDriver();
+    DoneKeyboard();
     return 0;
 }

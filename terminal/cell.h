@@ -29,22 +29,30 @@ class TEnhancedVideoCell {
 public:
     TEnhancedVideoCell() = default;
     TEnhancedVideoCell(const TEnhancedVideoCell& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), unit_(o.unit_)
+        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_)
     {
-        if (attributes_ & kStringBit)
+        if (attributes_ & kStringBit) {
+            str_ = o.str_;
             ++str_->refs;
+        } else {
+            unit_ = o.unit_;
+        }
     }
     TEnhancedVideoCell(TEnhancedVideoCell&& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), unit_(o.unit_)
+        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_)
     {
         if (attributes_ & kStringBit) {
             str_ = o.str_;
             o.attributes_ &= ~kStringBit;
             o.unit_ = 0;
+        } else {
+            unit_ = o.unit_;
         }
     }
     TEnhancedVideoCell& operator=(const TEnhancedVideoCell& o) noexcept
     {
+        if (this == &o)
+            return *this;
         if (o.attributes_ & kStringBit)
             ++o.str_->refs;
         Release();
@@ -115,10 +123,11 @@ public:
     void SetTextFrom(const TEnhancedVideoCell& o)
     {
         if (o.attributes_ & kStringBit) {
-            ++o.str_->refs;
+            TClusterString* s = o.str_; // o may be this cell
+            ++s->refs;
             Release();
             attributes_ |= kStringBit;
-            str_ = o.str_;
+            str_ = s;
         } else {
             SetUnit(o.unit_);
         }
