@@ -28,7 +28,6 @@ namespace {
 
 constexpr uint8_t ESC = 0x1B;
 constexpr uint8_t TAB = 0x09;
-constexpr uint8_t DEL = 0x7F;
 
 constexpr TEnhancedShiftState ssShift = ShiftBit(essShift);
 constexpr TEnhancedShiftState ssCtrl = ShiftBit(essCtrl);
