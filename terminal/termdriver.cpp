@@ -85,14 +85,16 @@ void AppendNumber(std::string& out, unsigned n)
         out.push_back(digits[--len]);
 }
 
-// Cursor movement between 1-based positions; (-1, -1) is unknown.
+// Cursor movement between 1-based positions. An unknown row is -1; the
+// column alone can be unknown (-1) after a wide cluster that ended at the
+// right margin, where terminals disagree on where the cursor stops.
 void AppendMove(std::string& out, int ox, int oy, int x, int y)
 {
     if (oy == y && ox > ScreenWidth)
         ox = ScreenWidth; // with wrap off the cursor stops in the last column
     if (x == 1 && y == oy + 1 && oy > 0 && TerminalKind != tmCons) {
         out += "\r\n";
-    } else if (y == oy && ox > 0) {
+    } else if (y == oy && oy > 0 && (ox > 0 || x == 1)) {
         if (x == ox)
             return;
         if (x == 1) {
@@ -126,6 +128,10 @@ unsigned AnsiIndex(unsigned c)
     return c < 16 ? unsigned(colourDigit[c & 7] - '0') + (c & 8) : c;
 }
 
+// Both colours below 16 go through the 16-colour codes, where a bright
+// background is shown as blink.
+inline bool Path16(unsigned f, unsigned b) { return f <= 15 && b <= 15; }
+
 // What the terminal's rendition is set to for a cell look.
 struct TRendition {
     bool bold, faint, italic, blinkSlow, blinkFast, inverse, invisible, crossed;
@@ -137,7 +143,7 @@ struct TRendition {
 TRendition RenditionOf(unsigned f, unsigned b, uint16_t a)
 {
     TRendition r{};
-    bool path16 = f <= 15 && b <= 15;
+    bool path16 = Path16(f, b);
     r.bold = (a & evaBold) || (BrightViaBold && path16 && (f & 8));
     r.faint = a & evaFaint;
     r.italic = a & evaItalicized;
@@ -340,8 +346,10 @@ struct TUpdate {
         if (runLength <= 0)
             return;
         TLook look = runLook;
-        if (!(look.attrs & kForegroundVisibleInBlank))
-            look.fg = known.fg; // the foreground of a blank is never seen
+        // The foreground of a blank is not seen, so the known one can stay,
+        // unless that would move the background to the other colour path.
+        if (!(look.attrs & kForegroundVisibleInBlank) && Path16(known.fg, look.bg) == Path16(look.fg, look.bg))
+            look.fg = known.fg;
         SetLook(look);
         BeginItem();
         out.append(size_t(runLength), ' ');
@@ -367,7 +375,7 @@ TLook LookOf(const TEnhancedVideoCell& c)
 
 bool BlankJoins(const TLook& run, const TLook& cell)
 {
-    if (run.bg != cell.bg || run.attrs != cell.attrs)
+    if (run.bg != cell.bg || run.attrs != cell.attrs || Path16(run.fg, run.bg) != Path16(cell.fg, cell.bg))
         return false;
     return !(cell.attrs & kForegroundVisibleInBlank) || run.fg == cell.fg;
 }
@@ -466,7 +474,7 @@ void TerminalUpdate(bool force)
             u.FlushRun(c, r);
             WriteCell(u, n);
             if (w == 2) {
-                u.knownX = c + 2;
+                u.knownX = c + 2 > width ? -1 : c + 2;
                 skipNext = true;
             } else {
                 u.knownX = c + 1;

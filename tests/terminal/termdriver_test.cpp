@@ -504,3 +504,17 @@ TEST(ScreenFrontEnd, CodePagesAcceptOnlySingleByteOnes)
     }
     EXPECT_TRUE(has437 && has28591);
 }
+
+TEST(TerminalDriver, WideClusterAtTheRightMarginLeavesTheColumnUnknown)
+{
+    // Terminals disagree on where the cursor stops after a wide cluster that
+    // fills the last two columns, so the next move in that row is absolute.
+    Screen s("xterm", "C.UTF-8", 6, 2);
+    s.Update();
+    s.Set(4, 0, u"打");
+    CursorX = 2;
+    EXPECT_BYTES(kReset + "\e[1;5H\xE6\x89\x93\e[1;3H", s.Update());
+    s.Set(4, 0, u"字");
+    CursorX = 0;
+    EXPECT_BYTES(kReset + "\e[1;5H\xE5\xAD\x97\r", s.Update());
+}
