@@ -38,7 +38,6 @@ int queuePut = 0;
 int queueTake = 0;
 
 bool driversStarted = false;
-bool mouseStartedHere = false;
 
 void SystemWallClock(int64_t& seconds, int64_t& microseconds)
 {
@@ -91,10 +90,8 @@ void InitEvents()
 {
     InitDrivers();
     if (ButtonCount != 0) {
-        if (!MouseStarted()) {
+        if (!MouseStarted())
             InitMouse();
-            mouseStartedHere = true;
-        }
         ShowMouse();
         lastButtons = 0;
         downButtons = 0;
@@ -111,10 +108,8 @@ void InitEvents()
 void DoneEvents()
 {
     DoneSystemMsg();
-    if (mouseStartedHere) {
+    if (MouseStarted())
         DoneMouse();
-        mouseStartedHere = false;
-    }
     MouseEvents = false;
 }
 
