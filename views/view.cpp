@@ -75,17 +75,21 @@ int32_t KeepPairTogether(int32_t split, int32_t x1, const TWriteRow& w)
     return split;
 }
 
-// Copies columns x1..x2 of the row into g's buffer. The ends of a part are
-// covered or clipped columns: half of a wide cluster left there would make
-// the terminal swallow the neighbouring cell, so it becomes a space.
+// Copies columns x1..x2 of the row into g's buffer. A wide cluster and the
+// cell after it must stay together, or the terminal would swallow the
+// neighbouring cell: at the ends of the part, a half of a pair whose other
+// half is not written with it becomes a space, and so does a half that the
+// part cut off from another view's pair.
 void CopyToBuffer(TGroup* g, int32_t x1, int32_t x2, int shadows, const TWriteRow& w)
 {
     TEnhancedVideoBuf& buf = *g->Buffer;
-    const size_t base = size_t(w.row) * size_t(g->Size.X);
+    const int32_t width = g->Size.X;
+    const size_t base = size_t(w.row) * size_t(width);
     if (base + size_t(x2) > buf.size())
         return;
     TEnhancedVideoCell* dst = buf.data() + base;
     const TEnhancedVideoCell* src = w.source - w.offset;
+    const bool cutOldPair = x2 < width && CellIsWide(dst[x2 - 1]);
     for (int32_t c = x1; c < x2; ++c) {
         dst[c] = src[c];
         if (shadows > 0)
@@ -93,8 +97,12 @@ void CopyToBuffer(TGroup* g, int32_t x1, int32_t x2, int shadows, const TWriteRo
     }
     if (x1 > w.offset && CellIsWide(src[x1 - 1]))
         dst[x1].SetUnit(u' ');
+    if (x1 > 0 && CellIsWide(dst[x1 - 1]))
+        dst[x1 - 1].SetUnit(u' ');
     if (CellIsWide(src[x2 - 1]))
         dst[x2 - 1].SetUnit(u' ');
+    if (cutOldPair)
+        dst[x2].SetUnit(u' ');
 }
 
 void WriteUp(int32_t x1, int32_t x2, const TView* v, int shadows, TWriteRow w);
@@ -181,10 +189,18 @@ void WriteUp(int32_t x1, int32_t x2, const TView* v, int shadows, TWriteRow w)
     w.target = v;
     if (w.row < g->Clip.A.Y || w.row >= g->Clip.B.Y)
         return;
-    if (x1 < g->Clip.A.X)
+    // A clip narrower than the group (a repaint of part of it) widens by one
+    // column rather than cut a wide cluster from the cell after it.
+    if (x1 < g->Clip.A.X) {
         x1 = g->Clip.A.X;
-    if (x2 > g->Clip.B.X)
+        if (x1 > 0 && CellIsWide(w.source[x1 - 1 - w.offset]))
+            --x1;
+    }
+    if (x2 > g->Clip.B.X) {
         x2 = g->Clip.B.X;
+        if (x2 > x1 && x2 < g->Size.X && CellIsWide(w.source[x2 - 1 - w.offset]))
+            ++x2;
+    }
     if (x1 < x2)
         Through(x1, x2, g->Last, shadows, w, g);
 }
