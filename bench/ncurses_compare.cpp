@@ -251,9 +251,13 @@ size_t LeastBytes(const Screen& old, const Screen& now)
 
 // ---- the two writers ----
 
-void DrawKorvane(const Screen& s)
+// Both writers are given only the cells that differ from the previous
+// frame, as an application redraws only what changed.
+void DrawKorvane(const Screen& old, const Screen& s)
 {
     for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == old[i])
+            continue;
         TEnhancedVideoCell& c = EnhancedVideoBuf[i];
         c.SetText(s[i].text);
         c.SetForegroundColor(s[i].fg);
@@ -363,7 +367,7 @@ int main()
             std::string ncBytes = cursesPty.Collect();
             nc.bytes += ncBytes.size();
 
-            DrawKorvane(frame);
+            DrawKorvane(previous, frame);
             unsigned long w0 = TermWriteCalls;
             t0 = ThreadCpuSeconds();
             UpdateScreen(false);

@@ -42,7 +42,7 @@ TEnhancedVideoCell TEnhancedVideoCell::WithStringStorage(std::u16string_view tex
 {
     TEnhancedVideoCell c;
     c.attributes_ |= kStringBit;
-    c.str_ = new TClusterString{1, std::u16string(text)};
+    c.data_ = reinterpret_cast<uintptr_t>(new TClusterString{1, std::u16string(text)});
     return c;
 }
 

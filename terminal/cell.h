@@ -1,6 +1,7 @@
 #pragma once
 // One screen cell: an extended grapheme cluster, two colour indices and a
 // set of text attributes.
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,40 +30,28 @@ class TEnhancedVideoCell {
 public:
     TEnhancedVideoCell() = default;
     TEnhancedVideoCell(const TEnhancedVideoCell& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_)
+        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), data_(o.data_)
     {
-        if (attributes_ & kStringBit) {
-            str_ = o.str_;
-            ++str_->refs;
-        } else {
-            unit_ = o.unit_;
-        }
+        if (attributes_ & kStringBit)
+            ++Str()->refs;
     }
     TEnhancedVideoCell(TEnhancedVideoCell&& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_)
+        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), data_(o.data_)
     {
-        if (attributes_ & kStringBit) {
-            str_ = o.str_;
-            o.attributes_ &= ~kStringBit;
-            o.unit_ = 0;
-        } else {
-            unit_ = o.unit_;
-        }
+        o.attributes_ &= ~kStringBit;
+        o.data_ = 0;
     }
     TEnhancedVideoCell& operator=(const TEnhancedVideoCell& o) noexcept
     {
         if (this == &o)
             return *this;
         if (o.attributes_ & kStringBit)
-            ++o.str_->refs;
+            ++o.Str()->refs;
         Release();
         attributes_ = o.attributes_;
         fg_ = o.fg_;
         bg_ = o.bg_;
-        if (attributes_ & kStringBit)
-            str_ = o.str_;
-        else
-            unit_ = o.unit_;
+        data_ = o.data_;
         return *this;
     }
     TEnhancedVideoCell& operator=(TEnhancedVideoCell&& o) noexcept
@@ -72,13 +61,9 @@ public:
             attributes_ = o.attributes_;
             fg_ = o.fg_;
             bg_ = o.bg_;
-            if (attributes_ & kStringBit) {
-                str_ = o.str_;
-                o.attributes_ &= ~kStringBit;
-                o.unit_ = 0;
-            } else {
-                unit_ = o.unit_;
-            }
+            data_ = o.data_;
+            o.attributes_ &= ~kStringBit;
+            o.data_ = 0;
         }
         return *this;
     }
@@ -98,7 +83,7 @@ public:
     std::u16string_view TextView() const
     {
         if (attributes_ & kStringBit)
-            return str_->text;
+            return Str()->text;
         return std::u16string_view(&unit_, 1);
     }
     std::u16string Text() const { return std::u16string(TextView()); }
@@ -112,24 +97,24 @@ public:
         TClusterString* s = new TClusterString{1, std::u16string(text)};
         Release();
         attributes_ |= kStringBit;
-        str_ = s;
+        data_ = reinterpret_cast<uintptr_t>(s);
     }
     void SetUnit(char16_t unit)
     {
         Release();
-        unit_ = unit;
+        data_ = unit;
     }
     // Shares another cell's text (no copy of the string).
     void SetTextFrom(const TEnhancedVideoCell& o)
     {
         if (o.attributes_ & kStringBit) {
-            TClusterString* s = o.str_; // o may be this cell
-            ++s->refs;
+            uintptr_t d = o.data_; // o may be this cell
+            ++o.Str()->refs;
             Release();
             attributes_ |= kStringBit;
-            str_ = s;
+            data_ = d;
         } else {
-            SetUnit(o.unit_);
+            SetUnit(char16_t(o.data_));
         }
     }
     bool HoldsString() const { return attributes_ & kStringBit; }
@@ -137,8 +122,15 @@ public:
     bool IsUnit(char16_t c) const
     {
         if (!(attributes_ & kStringBit))
-            return unit_ == c;
-        return str_->text.size() == 1 && str_->text[0] == c;
+            return data_ == c;
+        return Str()->text.size() == 1 && Str()->text[0] == c;
+    }
+    // The first code unit of the text (0 for empty text).
+    char16_t FirstUnit() const
+    {
+        if (!(attributes_ & kStringBit))
+            return char16_t(data_);
+        return Str()->text.empty() ? char16_t(0) : Str()->text[0];
     }
 
     // Foreground from bits 0..3, background from bits 4..6, blink from bit 7.
@@ -160,10 +152,10 @@ public:
     {
         if (!a.SameLook(b))
             return false;
+        if (a.data_ == b.data_ && ((a.attributes_ ^ b.attributes_) & kStringBit) == 0)
+            return true; // the same unit, or the same shared string
         if (!((a.attributes_ | b.attributes_) & kStringBit))
-            return a.unit_ == b.unit_;
-        if ((a.attributes_ & b.attributes_ & kStringBit) && a.str_ == b.str_)
-            return true;
+            return false;
         return a.TextView() == b.TextView();
     }
 
@@ -177,24 +169,34 @@ private:
         int refs;
         std::u16string text;
     };
+    TClusterString* Str() const { return reinterpret_cast<TClusterString*>(data_); }
     void Release()
     {
         if (attributes_ & kStringBit) {
-            if (--str_->refs == 0)
-                delete str_;
+            TClusterString* s = Str();
+            if (--s->refs == 0)
+                delete s;
             attributes_ &= ~kStringBit;
         }
-        unit_ = 0;
+        data_ = 0;
     }
 
+    // Every byte of a cell is defined, so two cells with the same bytes are
+    // equal and rows can be compared with memcmp.
     uint16_t attributes_ = 0;
     uint8_t fg_ = 0;
     uint8_t bg_ = 0;
+    uint32_t reserved_ = 0;
+    // The code unit (zero-extended, so unit_ reads it on this little-endian
+    // layout), or the TClusterString* when bit 15 is set.
     union {
-        char16_t unit_ = 0;
-        TClusterString* str_;
+        uintptr_t data_ = 0;
+        char16_t unit_;
     };
 };
+
+static_assert(sizeof(TEnhancedVideoCell) == 16);
+static_assert(std::endian::native == std::endian::little, "cells keep their code unit in the low bytes");
 
 using TEnhancedVideoBuf = std::vector<TEnhancedVideoCell>;
 

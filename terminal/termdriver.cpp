@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <termios.h>
 #include <unistd.h>
 
@@ -396,6 +397,25 @@ void WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
     AppendCluster(u.out, cell.TextView());
 }
 
+// Which cells of OldEnhancedVideoBuf start a wide cluster: the terminal's
+// layout. Kept from one update to the next; rebuilt when the size changes.
+std::vector<uint8_t> oldLayout;
+
+void RebuildOldLayout(size_t cells)
+{
+    oldLayout.assign(cells, 0);
+    const int width = ScreenWidth;
+    for (size_t row = 0; width > 0 && row * width < cells; ++row) {
+        for (int c = 0; c < width; ++c) {
+            size_t i = row * width + c;
+            if (CellWidth(OldEnhancedVideoBuf[i]) == 2) {
+                oldLayout[i] = 1;
+                ++c;
+            }
+        }
+    }
+}
+
 void TerminalUpdate(bool force)
 {
     TUpdate& u = update;
@@ -411,33 +431,41 @@ void TerminalUpdate(bool force)
     const size_t cells = size_t(width) * height;
     if (EnhancedVideoBuf.size() < cells || OldEnhancedVideoBuf.size() < cells)
         return;
+    if (oldLayout.size() != cells)
+        RebuildOldLayout(cells);
     const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
-    const TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    const bool consTail = TerminalKind == tmCons && width >= 2 && height >= 1 && !(nb[cells - 2] == ob[cells - 2]);
 
     for (int r = 1; r <= height; ++r) {
         const int count = (TerminalKind == tmCons && r == height) ? width - 2 : width;
         const TEnhancedVideoCell* nrow = nb + size_t(r - 1) * width;
-        const TEnhancedVideoCell* orow = ob + size_t(r - 1) * width;
+        TEnhancedVideoCell* orow = ob + size_t(r - 1) * width;
+        uint8_t* layout = oldLayout.data() + size_t(r - 1) * width;
         u.runLength = 0;
+        // Cells have no undefined bytes: a row with the same bytes is
+        // unchanged, and so is its layout.
+        if (!force && std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow),
+                                  size_t(width) * sizeof(TEnhancedVideoCell)) == 0) {
+            u.mustSetPosition = true;
+            continue;
+        }
         bool skipNext = false;
-        // The old layout's wide clusters: a cell written over the left half
-        // of one makes the terminal blank its right half, which must then be
-        // written again even when unchanged.
-        bool oldSkip = false;
+        // A cell written over the left half of an old wide cluster makes the
+        // terminal blank its right half, which must then be written again
+        // even when unchanged.
         int forceColumn = 0;
         for (int c = 1; c <= count; ++c) {
             const TEnhancedVideoCell& n = nrow[c - 1];
             const TEnhancedVideoCell& o = orow[c - 1];
-            bool oldWideHere = false;
-            if (oldSkip)
-                oldSkip = false;
-            else
-                oldSkip = oldWideHere = CellWidth(o) == 2;
+            const bool oldWideHere = layout[c - 1];
             if (skipNext) {
                 skipNext = false;
+                layout[c - 1] = 0;
                 continue;
             }
             const int w = CellWidth(n);
+            layout[c - 1] = w == 2;
             if (!force && c != forceColumn) {
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
@@ -457,7 +485,7 @@ void TerminalUpdate(bool force)
             // The last column this cell covers; if an old wide cluster starts
             // there, the column after it needs writing.
             if (w == 2) {
-                if (!oldWideHere && c < width && CellWidth(orow[c]) == 2)
+                if (c < width && layout[c])
                     forceColumn = c + 2;
             } else if (oldWideHere) {
                 forceColumn = c + 1;
@@ -486,19 +514,21 @@ void TerminalUpdate(bool force)
             ++u.pendingBreaks;
         else
             u.mustSetPosition = true;
+        // The terminal now shows this row.
+        for (int c = 0; c < width; ++c)
+            if (!(orow[c] == nrow[c]))
+                orow[c] = nrow[c];
     }
     u.pendingBreaks = 0;
 
-    if (TerminalKind == tmCons && width >= 2 && height >= 1) {
+    if (consTail) {
         size_t last = cells - 1, before = cells - 2;
-        if (!(nb[before] == ob[before])) {
-            u.MoveTo(width, height);
-            u.out += '\b';
-            WriteCell(u, nb[last]);
-            u.out += "\b\e[1@";
-            WriteCell(u, nb[before]);
-            u.knownX = u.knownY = -1;
-        }
+        u.MoveTo(width, height);
+        u.out += '\b';
+        WriteCell(u, nb[last]);
+        u.out += "\b\e[1@";
+        WriteCell(u, nb[before]);
+        u.knownX = u.knownY = -1;
     }
     u.MoveTo(CursorX + 1, CursorY + 1);
     TermWrite(u.out);
@@ -508,11 +538,13 @@ void TerminalUpdate(bool force)
 
 void DriverUpdateScreen(bool force)
 {
-    if (TerminalKind == tmConsoleDevice && ConsoleDeviceHooks.Update)
+    if (TerminalKind == tmConsoleDevice && ConsoleDeviceHooks.Update) {
         ConsoleDeviceHooks.Update(force);
-    else
-        TerminalUpdate(force);
-    OldEnhancedVideoBuf = EnhancedVideoBuf;
+        OldEnhancedVideoBuf = EnhancedVideoBuf;
+        oldLayout.clear();
+    } else {
+        TerminalUpdate(force); // brings OldEnhancedVideoBuf along row by row
+    }
 }
 
 void DriverSetCursorType(uint16_t type)
@@ -548,6 +580,7 @@ void DriverSetCursorPos(uint16_t x, uint16_t y)
 
 void DriverClearScreen()
 {
+    oldLayout.clear(); // both buffers become blanks
     if (TerminalKind == tmConsoleDevice) {
         DriverUpdateScreen(true);
         return;

@@ -101,6 +101,35 @@ char32_t FirstCodePoint(std::u16string_view s)
     return c;
 }
 
+namespace {
+
+bool WideCodePoint(UChar32 cp)
+{
+    int eaw = u_getIntPropertyValue(cp, UCHAR_EAST_ASIAN_WIDTH);
+    return eaw == U_EA_FULLWIDTH || eaw == U_EA_WIDE;
+}
+
+// East Asian Width F or W for every BMP code unit, one bit each, taken
+// from the Unicode library once.
+struct TWideTable {
+    uint64_t bits[65536 / 64] = {};
+    TWideTable()
+    {
+        for (UChar32 c = 0x1100; c < 0x10000; ++c)
+            if (!U16_IS_SURROGATE(c) && WideCodePoint(c))
+                bits[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    bool Wide(char16_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+};
+
+const TWideTable& WideTable()
+{
+    static const TWideTable table;
+    return table;
+}
+
+} // namespace
+
 int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster)
 {
     if (cluster.empty())
@@ -108,8 +137,9 @@ int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster)
     char16_t c = cluster[0];
     if (c < 0x1100)
         return 1; // nothing below U+1100 is wide
-    int eaw = u_getIntPropertyValue(UChar32(FirstCodePoint(cluster)), UCHAR_EAST_ASIAN_WIDTH);
-    return (eaw == U_EA_FULLWIDTH || eaw == U_EA_WIDE) ? 2 : 1;
+    if (!U16_IS_SURROGATE(c))
+        return WideTable().Wide(c) ? 2 : 1;
+    return WideCodePoint(UChar32(FirstCodePoint(cluster))) ? 2 : 1;
 }
 
 int StringDisplayWidth(std::u16string_view s)
