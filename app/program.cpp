@@ -1,0 +1,434 @@
+#include "app/program.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "app/msgtext.h"
+#include "app/stdmenus.h"
+#include "dialogs/historystore.h"
+#include "drivers/screen.h"
+#include "terminal/keyboard.h"
+#include "terminal/mouse.h"
+#include "views/commandset.h"
+
+extern char** environ;
+
+namespace korvane {
+
+TProgram* Application = nullptr;
+TDeskTop* Desktop = nullptr;
+TMenuView* MenuBar = nullptr;
+TStatusLine* StatusLine = nullptr;
+TEvent PendingEvent;
+uint16_t AppPalette = apColor;
+
+// clang-format off
+const uint8_t CAppColor[128] = {
+    127,
+    0x71, 0x70, 0x78, 0x74, 0x20, 0x28, 0x24, 0x17, 0x1F, 0x1A, 0x31, 0x31, 0x1E, 0x71, 0x1F, 0x37,
+    0x3F, 0x3A, 0x13, 0x13, 0x3E, 0x21, 0x3F, 0x70, 0x7F, 0x7A, 0x13, 0x13, 0x70, 0x7F, 0x7E, 0x70,
+    0x7F, 0x7A, 0x13, 0x13, 0x70, 0x70, 0x7F, 0x7E, 0x20, 0x2B, 0x2F, 0x78, 0x2E, 0x70, 0x30, 0x3F,
+    0x3E, 0x1F, 0x2F, 0x1A, 0x20, 0x72, 0x31, 0x31, 0x30, 0x2F, 0x3E, 0x31, 0x13, 0x38, 0x00, 0x17,
+    0x1F, 0x1A, 0x71, 0x71, 0x1E, 0x17, 0x1F, 0x1E, 0x20, 0x2B, 0x2F, 0x78, 0x2E, 0x10, 0x30, 0x3F,
+    0x3E, 0x70, 0x2F, 0x7A, 0x20, 0x12, 0x31, 0x31, 0x30, 0x2F, 0x3E, 0x31, 0x13, 0x38, 0x00, 0x37,
+    0x3F, 0x3A, 0x13, 0x13, 0x3E, 0x30, 0x3F, 0x3E, 0x20, 0x2B, 0x2F, 0x78, 0x2E, 0x30, 0x70, 0x7F,
+    0x7E, 0x1F, 0x2F, 0x1A, 0x20, 0x32, 0x31, 0x71, 0x70, 0x2F, 0x7E, 0x71, 0x13, 0x38, 0x00,
+};
+
+const uint8_t CAppBlackWhite[128] = {
+    127,
+    0x70, 0x70, 0x78, 0x7F, 0x07, 0x07, 0x0F, 0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x0F, 0x07,
+    0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x0F, 0x70, 0x7F, 0x7F, 0x70, 0x07, 0x70, 0x07, 0x0F, 0x70,
+    0x7F, 0x7F, 0x70, 0x07, 0x70, 0x70, 0x7F, 0x7F, 0x07, 0x0F, 0x0F, 0x78, 0x0F, 0x78, 0x07, 0x0F,
+    0x0F, 0x0F, 0x70, 0x0F, 0x07, 0x70, 0x70, 0x70, 0x07, 0x70, 0x0F, 0x07, 0x07, 0x78, 0x00, 0x07,
+    0x0F, 0x0F, 0x07, 0x70, 0x07, 0x07, 0x0F, 0x0F, 0x70, 0x78, 0x7F, 0x08, 0x7F, 0x08, 0x70, 0x7F,
+    0x7F, 0x7F, 0x0F, 0x70, 0x70, 0x07, 0x70, 0x70, 0x70, 0x07, 0x7F, 0x70, 0x07, 0x78, 0x00, 0x70,
+    0x7F, 0x7F, 0x70, 0x07, 0x70, 0x70, 0x7F, 0x7F, 0x07, 0x0F, 0x0F, 0x78, 0x0F, 0x78, 0x07, 0x0F,
+    0x0F, 0x0F, 0x70, 0x0F, 0x07, 0x70, 0x70, 0x70, 0x07, 0x70, 0x0F, 0x07, 0x07, 0x78, 0x00,
+};
+
+const uint8_t CAppMonochrome[128] = {
+    127,
+    0x70, 0x07, 0x07, 0x0F, 0x70, 0x70, 0x70, 0x07, 0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x00, 0x07,
+    0x0F, 0x07, 0x70, 0x70, 0x07, 0x70, 0x00, 0x70, 0x70, 0x70, 0x07, 0x07, 0x70, 0x07, 0x00, 0x70,
+    0x70, 0x70, 0x07, 0x07, 0x70, 0x70, 0x70, 0x0F, 0x07, 0x07, 0x0F, 0x70, 0x0F, 0x70, 0x07, 0x0F,
+    0x0F, 0x07, 0x70, 0x07, 0x07, 0x70, 0x07, 0x07, 0x07, 0x70, 0x0F, 0x07, 0x07, 0x70, 0x00, 0x70,
+    0x70, 0x70, 0x07, 0x07, 0x70, 0x70, 0x70, 0x0F, 0x07, 0x07, 0x0F, 0x70, 0x0F, 0x70, 0x07, 0x0F,
+    0x0F, 0x07, 0x70, 0x07, 0x07, 0x70, 0x07, 0x07, 0x07, 0x70, 0x0F, 0x07, 0x07, 0x70, 0x00, 0x70,
+    0x70, 0x70, 0x07, 0x07, 0x70, 0x70, 0x70, 0x0F, 0x07, 0x07, 0x0F, 0x70, 0x0F, 0x70, 0x07, 0x0F,
+    0x0F, 0x07, 0x70, 0x07, 0x07, 0x70, 0x07, 0x07, 0x07, 0x70, 0x0F, 0x07, 0x07, 0x70, 0x00,
+};
+// clang-format on
+
+namespace {
+
+TRect ScreenBounds() { return TRect(0, 0, DriverScreenWidth, DriverScreenHeight); }
+
+} // namespace
+
+// ---- TProgram ----------------------------------------------------------------------
+
+TProgram::TProgram() : TProgram(ScreenBounds()) {}
+
+TProgram::TProgram(const TRect& bounds) : TGroup(bounds)
+{
+    Application = this;
+    InitScreen();
+    State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
+    Options = 0;
+    Size = TPoint{bounds.B.X - bounds.A.X, bounds.B.Y - bounds.A.Y};
+    PendingEvent.What = evNothing;
+}
+
+void TProgram::InitViews()
+{
+    if (viewsMade_)
+        return;
+    viewsMade_ = true;
+    InitStatusLine();
+    InitMenuBar();
+    InitDeskTop();
+    if (Desktop)
+        Insert(Desktop);
+    if (StatusLine)
+        Insert(StatusLine);
+    if (MenuBar)
+        Insert(MenuBar);
+}
+
+void TProgram::Done()
+{
+    // The screen's cells are not the group's to release.
+    if (Buffer == &EnhancedVideoBuf)
+        Buffer = nullptr;
+    Destroy(Desktop);
+    Destroy(MenuBar);
+    Destroy(StatusLine);
+    if (Application == this)
+        Application = nullptr;
+    TGroup::Done();
+}
+
+PPalette TProgram::GetPalette() const
+{
+    switch (AppPalette) {
+    case apBlackWhite:
+        return CAppBlackWhite;
+    case apMonochrome:
+        return CAppMonochrome;
+    default:
+        return CAppColor;
+    }
+}
+
+void TProgram::GetEvent(TEvent& event)
+{
+    event.What = evNothing;
+    if (PendingEvent.What != evNothing) {
+        event = PendingEvent;
+        PendingEvent.What = evNothing;
+        return;
+    }
+    GetEventFromQueue(event);
+    if (event.What != evNothing)
+        return;
+    GetKeyEvent(event);
+    if (event.What != evNothing) {
+        if (event.What == evKeyDown && event.KeyCode == kbAltF12)
+            Redraw();
+        return;
+    }
+    GetMouseEvent(event);
+    if (event.What != evNothing)
+        return;
+    GetSystemEvent(event);
+    if (event.What != evNothing)
+        return;
+    Idle();
+    event.What = evNothing;
+}
+
+void TProgram::PutEvent(TEvent& event) { PendingEvent = event; }
+
+void TProgram::HandleEvent(TEvent& event)
+{
+    if (event.What == evKeyDown) {
+        const char16_t c = GetAltChar(event.KeyCode);
+        if (c >= u'1' && c <= u'9') {
+            void* n = reinterpret_cast<void*>(uintptr_t(c - u'0'));
+            if (Message(Desktop, evBroadcast, cmSelectWindowNum, n))
+                ClearEvent(event);
+        }
+    }
+    TGroup::HandleEvent(event);
+    if (event.What == evCommand && event.Command == cmQuit) {
+        EndModal(cmQuit);
+        ClearEvent(event);
+    }
+}
+
+void TProgram::Run()
+{
+    InitViews();
+    Execute();
+}
+
+void TProgram::Idle()
+{
+    if (StatusLine)
+        StatusLine->Update();
+    if (CommandSetChanged) {
+        // Cleared first, so that a change made while the broadcast runs is
+        // announced by the next idle step.
+        CommandSetChanged = false;
+        Message(this, evBroadcast, cmCommandSetChanged, nullptr);
+    }
+    GiveUpTimeSlice();
+}
+
+void TProgram::InitScreen()
+{
+    GetVideoMode(ScreenMode);
+    if (ScreenMode.Row == 0) {
+        ShadowSize.X = 2;
+        AppPalette = apColor;
+    } else {
+        ShadowSize.X = ScreenMode.Col / ScreenMode.Row < 2 ? 1 : 2;
+        AppPalette = ScreenMode.Color ? apColor : apBlackWhite;
+    }
+    ShadowSize.Y = 1;
+    ShowMarkers = false;
+    Buffer = &EnhancedVideoBuf;
+}
+
+void TProgram::InitDeskTop()
+{
+    TRect r = GetExtent();
+    if (MenuBar)
+        r.A.Y += 1;
+    if (StatusLine)
+        r.B.Y -= 1;
+    Desktop = new TDeskTop(r);
+}
+
+void TProgram::OutOfMemory() {}
+
+void TProgram::InitMenuBar()
+{
+    TRect r = GetExtent();
+    r.B.Y = r.A.Y + 1;
+    MenuBar = new TMenuBar(r, nullptr);
+}
+
+void TProgram::InitStatusLine()
+{
+    TRect r = GetExtent();
+    r.A.Y = r.B.Y - 1;
+    StatusLine = new TStatusLine(
+        r, NewStatusDef(0, 0xFFFF, NewStatusKey(u"~Alt-X~ Exit", kbAltX, cmQuit, StdStatusKeys(nullptr)),
+                        nullptr));
+}
+
+bool TProgram::CanMoveFocus() { return !Desktop || Desktop->Valid(cmReleasedFocus); }
+
+TView* TProgram::ValidView(TView* p)
+{
+    if (!p)
+        return nullptr;
+    if (!p->Valid(cmValid)) {
+        TObject::Free(p);
+        return nullptr;
+    }
+    return p;
+}
+
+TView* TProgram::InsertWindow(TView* p)
+{
+    if (!ValidView(p))
+        return nullptr;
+    if (CanMoveFocus() && Desktop) {
+        Desktop->Insert(p);
+        return p;
+    }
+    TObject::Free(p);
+    return nullptr;
+}
+
+uint16_t TProgram::ExecuteDialog(TGroup* dialog, void* data)
+{
+    if (!ValidView(dialog))
+        return cmCancel;
+    if (data)
+        dialog->SetData(data);
+    dialog->SelectDefault();
+    TGroup* host = Desktop ? static_cast<TGroup*>(Desktop) : this;
+    const uint16_t result = host->ExecView(dialog);
+    if (result != cmCancel && data)
+        dialog->GetData(data);
+    TObject::Free(dialog);
+    return result;
+}
+
+void TProgram::SetScreenMode(uint16_t)
+{
+    HideMousePointer();
+    InitScreen();
+    TRect r(0, 0, DriverScreenWidth, DriverScreenHeight);
+    ChangeBounds(r);
+    ShowMousePointer();
+}
+
+void TProgram::SetScreenVideoMode(const TVideoMode& mode)
+{
+    HideMousePointer();
+    SetVideoMode(mode);
+    InitScreen();
+    // The drivers keep the full size (wider than 255 cells included).
+    DriverScreenWidth = ScreenWidth;
+    DriverScreenHeight = ScreenHeight;
+    TRect r(0, 0, DriverScreenWidth, DriverScreenHeight);
+    ChangeBounds(r);
+    ShowMousePointer();
+}
+
+// ---- TApplication ------------------------------------------------------------------
+
+TRect TApplication::StartDrivers()
+{
+    InitDrivers();
+    InitKeyboard();
+    if (!InitScreenDriver()) {
+        DoneKeyboard();
+        PrintStr("Video initialization failed.\n");
+        std::exit(1);
+    }
+    InitEvents();
+    InitSysError();
+    InitHistory();
+    return ScreenBounds();
+}
+
+TApplication::TApplication() : TProgram(StartDrivers())
+{
+    InitMsgBox();
+    SetCursorType(crHidden);
+    SetMouseXY(1, 1);
+}
+
+void TApplication::Done()
+{
+    TProgram::Done();
+    DoneHistory();
+    DoneSysError();
+    DoneEvents();
+    DoneScreenDriver();
+    DoneKeyboard();
+}
+
+void TApplication::HandleEvent(TEvent& event)
+{
+    TProgram::HandleEvent(event);
+    if (event.What != evCommand)
+        return;
+    switch (event.Command) {
+    case cmTile:
+        Tile();
+        ClearEvent(event);
+        break;
+    case cmCascade:
+        Cascade();
+        ClearEvent(event);
+        break;
+    case cmDosShell:
+        DosShell();
+        ClearEvent(event);
+        break;
+    default:
+        break;
+    }
+}
+
+TRect TApplication::GetTileRect() { return Desktop ? Desktop->GetExtent() : GetExtent(); }
+
+void TApplication::WriteShellMsg() { PrintStr("Type EXIT to return...\n"); }
+
+void TApplication::Tile()
+{
+    if (Desktop)
+        Desktop->Tile(GetTileRect());
+}
+
+void TApplication::Cascade()
+{
+    if (Desktop)
+        Desktop->Cascade(GetTileRect());
+}
+
+void TApplication::DosShell()
+{
+    DoneSysError();
+    DoneEvents();
+    DoneScreenDriver();
+    DoneKeyboard();
+    WriteShellMsg();
+    RunProgram(ShellPath());
+    InitKeyboard();
+    InitScreenDriver();
+    SetCursorType(crHidden);
+    InitScreen();
+    InitEvents();
+    InitSysError();
+    Redraw();
+}
+
+const char* ShellPath()
+{
+    const char* shell = std::getenv("SHELL");
+    return shell && *shell ? shell : "/bin/sh";
+}
+
+int RunProgram(const char* path)
+{
+    // Like a terminal's own job control: while the child runs, the keys
+    // that interrupt or quit it must not end this program.
+    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+    char* argv[] = {const_cast<char*>(path), nullptr};
+    pid_t pid = -1;
+    int status = -1;
+    if (posix_spawn(&pid, path, nullptr, &attr, argv, environ) == 0) {
+        int st = 0;
+        pid_t r;
+        do
+            r = waitpid(pid, &st, 0);
+        while (r < 0 && errno == EINTR);
+        if (r == pid)
+            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
+    }
+    posix_spawnattr_destroy(&attr);
+
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    return status;
+}
+
+} // namespace korvane

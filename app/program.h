@@ -1,0 +1,169 @@
+#pragma once
+// The program and the application object.
+//
+// TProgram is the root of the view tree: a group covering the whole screen
+// that owns the desktop, the menu bar and the status line, runs the modal
+// event loop of the whole program and is the one object that reads the event
+// drivers. TApplication adds the start-up and shut-down of the terminal and
+// the tile, cascade and shell commands.
+//
+// An application derives from TApplication, overrides InitMenuBar,
+// InitStatusLine (and whatever else it needs), constructs one instance, calls
+// Run and then Done:
+//
+//   class TMyApp : public TApplication {
+//   public:
+//       TMyApp() { InitViews(); }
+//       void InitMenuBar() override;
+//   };
+//
+// A base constructor runs before the derived object exists, so the virtual
+// Init* operations reach an application's overrides only once its own
+// constructor runs: the views are therefore made by InitViews, which the
+// most-derived constructor calls at its end (Run calls it when nobody did).
+#include <cstdint>
+
+#include "app/desktop.h"
+#include "drivers/event.h"
+#include "menus/menuview.h"
+#include "menus/statusline.h"
+#include "terminal/video.h"
+#include "views/group.h"
+
+namespace korvane {
+
+class TProgram;
+
+// Application palettes, selected by AppPalette.
+enum : uint16_t {
+    apColor = 0,
+    apBlackWhite = 1,
+    apMonochrome = 2,
+};
+
+// ---- Globals (one of each per process) --------------------------------------------
+
+// The program object: set during its construction, nil after its Done.
+extern TProgram* Application;
+// Set by InitDeskTop, InitMenuBar and InitStatusLine.
+extern TDeskTop* Desktop;
+extern TMenuView* MenuBar;
+extern TStatusLine* StatusLine;
+// The one event put back by PutEvent; What = evNothing when empty.
+extern TEvent PendingEvent;
+extern uint16_t AppPalette;
+
+// The three palettes, 127 entries each, length-prefixed.
+extern const uint8_t CAppColor[128];
+extern const uint8_t CAppBlackWhite[128];
+extern const uint8_t CAppMonochrome[128];
+
+class TProgram : public TGroup {
+public:
+    // A group of the screen's size (DriverScreenWidth by DriverScreenHeight)
+    // that draws straight into the screen's cell buffer; visible, selected,
+    // focused, modal and exposed.
+    TProgram();
+
+    // Frees the desktop, the menu bar and the status line; Application
+    // becomes nil.
+    void Done() override;
+    // The palette AppPalette selects.
+    PPalette GetPalette() const override;
+    // The next event, without waiting: the put-back event, the event queue,
+    // the keyboard (Alt+F12 first redraws everything), the mouse, system
+    // events; when all are empty, the idle step and evNothing.
+    void GetEvent(TEvent& event) override;
+    // Replaces the put-back event.
+    void PutEvent(TEvent& event) override;
+    // Alt+1..9 select a window; cmQuit ends the loop.
+    void HandleEvent(TEvent& event) override;
+
+    // ---- New virtual operations ----
+    // Runs the program modally until something ends it (cmQuit).
+    virtual void Run();
+    // The status line follows the top view's help context, a changed set
+    // of enabled commands is broadcast as cmCommandSetChanged, then a pause
+    // of up to 10 ms that ends early on terminal input.
+    virtual void Idle();
+    // Shadow size, palette and draw buffer for the screen mode in force.
+    virtual void InitScreen();
+    // The extent less the menu bar's and status line's rows.
+    virtual void InitDeskTop();
+    virtual void OutOfMemory();
+    // An empty one-row menu bar at the top.
+    virtual void InitMenuBar();
+    // "~Alt-X~ Exit" and the standard status keys on the bottom row.
+    virtual void InitStatusLine();
+
+    // Status line, menu bar and desktop through the Init* operations, then
+    // inserted: desktop, status line, menu bar (the bar in front). Runs
+    // once; later calls do nothing.
+    void InitViews();
+
+    // The desktop's Valid(cmReleasedFocus); true without a desktop.
+    bool CanMoveFocus();
+    // The view when Valid(cmValid) accepts it; otherwise it is freed and
+    // nil is the answer. Nil for nil.
+    TView* ValidView(TView* p);
+    // Inserts a valid window into the desktop and returns it; frees it and
+    // answers nil when it is not valid, the focus cannot move or there is
+    // no desktop.
+    TView* InsertWindow(TView* p);
+    // Runs a dialog modally on the desktop, loading it from data first and
+    // storing it back unless cancelled, frees it and returns the command
+    // that ended it (cmCancel for an invalid dialog).
+    uint16_t ExecuteDialog(TGroup* dialog, void* data);
+    // Re-fits the program to the screen as it now is. The mode is not used.
+    void SetScreenMode(uint16_t mode);
+    // Switches the terminal to mode and re-fits the program.
+    void SetScreenVideoMode(const TVideoMode& mode);
+
+protected:
+    // For TApplication: the drivers have been started by the time the
+    // bounds are computed.
+    explicit TProgram(const TRect& bounds);
+
+private:
+    bool viewsMade_ = false;
+};
+
+class TApplication : public TProgram {
+public:
+    // Starts the keyboard, the screen (on failure: keyboard stopped,
+    // "Video initialization failed." on standard output, exit code 1),
+    // events, system-error handling and the history store; then the
+    // program group; then the message-box texts; the cursor is hidden.
+    TApplication();
+
+    // The program's Done, then history, system-error handling, events, the
+    // screen and the keyboard are stopped, in this order.
+    void Done() override;
+    // cmTile, cmCascade and cmDosShell.
+    void HandleEvent(TEvent& event) override;
+
+    // ---- New virtual operations ----
+    // The area Tile and Cascade use: the desktop's extent, or the
+    // application's own when there is no desktop.
+    virtual TRect GetTileRect();
+    // "Type EXIT to return..." on standard output.
+    virtual void WriteShellMsg();
+
+    void Tile();
+    void Cascade();
+    // Stops the terminal, runs the user's shell ($SHELL, else /bin/sh) with
+    // no arguments, waits for it and starts the terminal again.
+    void DosShell();
+
+private:
+    static TRect StartDrivers();
+};
+
+// The shell DosShell runs: $SHELL, or "/bin/sh" when it is unset or empty.
+const char* ShellPath();
+// Runs path with no arguments (argv = {path}) as a child process and waits
+// for it; Ctrl+C and Ctrl+\ reach the child only. The child's exit status,
+// or -1 when it could not be started.
+int RunProgram(const char* path);
+
+} // namespace korvane

@@ -1,0 +1,30 @@
+#pragma once
+// The demonstration application: a menu bar and a status line whose labels
+// mix Latin, Cyrillic with combining accents, Greek, Czech, Chinese, Korean
+// and an emoji, so that wide characters, combining marks and grapheme
+// clusters pass through every text-drawing path.
+#include "app/program.h"
+
+namespace korvane {
+
+class TDemoApp : public TApplication {
+public:
+    // The application with this program's menu bar and status line.
+    TDemoApp();
+
+    // The application's handling first; then every event that is not a
+    // command is cleared, so nothing leaves the application unhandled.
+    void HandleEvent(TEvent& event) override;
+    // "打开", "~E~dit" and "~H~elp" on the top row.
+    void InitMenuBar() override;
+    // Two definitions: the common keys for help contexts 0..0xEFFF, F6 and
+    // Shift+F6 for 0xF000..0xFFFF.
+    void InitStatusLine() override;
+};
+
+// The demo's menu and status definitions, for the views above and their
+// tests.
+TMenu* DemoMenu();
+TStatusDef* DemoStatusDefs();
+
+} // namespace korvane
