@@ -3,6 +3,9 @@
 // not the terminal.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <pty.h>
 #include <string>
 #include <unistd.h>
@@ -13,6 +16,18 @@
 #include "terminal/termio.h"
 
 using namespace korvane;
+
+// Every allocation of the program is counted, to show that a key costs none.
+static std::atomic<long> allocations{0};
+void* operator new(std::size_t n)
+{
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -46,11 +61,13 @@ void Run(benchmark::State& state, const std::string& keys, int keysPerChunk)
     TScriptedInput script;
     TKeyboardInputSource source;
     int64_t events = 0;
+    long decodingAllocations = 0;
     for (auto _ : state) {
         script.Clear();
         script.Add(keys);
         source = script.Source();
         SetKeyboardInputSource(&source);
+        long before = allocations;
         int n = 0;
         while (n < keysPerChunk) {
             TEvent e;
@@ -61,6 +78,7 @@ void Run(benchmark::State& state, const std::string& keys, int keysPerChunk)
                 break;
             benchmark::DoNotOptimize(e.KeyCode);
         }
+        decodingAllocations += allocations - before;
         if (n != keysPerChunk) {
             state.SkipWithError("the script did not decode into the expected keys");
             break;
@@ -68,6 +86,7 @@ void Run(benchmark::State& state, const std::string& keys, int keysPerChunk)
         events += n;
     }
     state.SetItemsProcessed(events);
+    state.counters["allocs/key"] = events ? double(decodingAllocations) / double(events) : 0.0;
 }
 
 std::string Repeat(const std::string& unit, int times)
