@@ -1,0 +1,189 @@
+// The application object on a pseudo-terminal: what its construction starts
+// and its Done stops, the shadow size for the screen's shape, and running a
+// shell in between.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/msgtext.h"
+#include "app/program.h"
+#include "dialogs/historystore.h"
+#include "drivers/screen.h"
+#include "support/pty_terminal.h"
+#include "terminal/keyboard.h"
+#include "terminal/video.h"
+
+using namespace korvane;
+
+namespace {
+
+bool SameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AppOnPty : public ::testing::Test {
+protected:
+    test::ScopedEnv term_{"TERM", "xterm-256color"};
+    test::ScopedEnv lang_{"LANG", "C.UTF-8"};
+};
+
+TEST_F(AppOnPty, StartsTheTerminalAndDoneRestoresIt)
+{
+    test::PtyTerminal pty(80, 25);
+    const termios before = pty.Settings();
+    const std::u16string savedTitle = sInformation;
+    sInformation = u"Info (replaced)";
+
+    TApplication* app = new TApplication;
+    app->InitViews();
+    EXPECT_EQ(Application, app);
+    EXPECT_TRUE(ScreenDriverStarted());
+    EXPECT_TRUE(KeyboardStarted());
+    EXPECT_TRUE(SysErrActive);
+    EXPECT_NE(HistoryBlock, nullptr);
+    EXPECT_EQ(MsgBoxTitle[2], u"Info (replaced)");
+    EXPECT_EQ(GetCursorType(), crHidden);
+    EXPECT_EQ(ShadowSize, (TPoint{2, 1}));
+    EXPECT_EQ(AppPalette, apColor);
+    EXPECT_EQ(app->GetBounds(), TRect(0, 0, 80, 25));
+    EXPECT_FALSE(SameSettings(pty.Settings(), before)); // raw mode
+    app->Redraw();
+    const std::string out = pty.Drain();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_NE(out.find("░░░░"), std::string::npos);
+
+    TObject::Free(app);
+    sInformation = savedTitle;
+    EXPECT_EQ(Application, nullptr);
+    EXPECT_EQ(Desktop, nullptr);
+    EXPECT_EQ(MenuBar, nullptr);
+    EXPECT_EQ(StatusLine, nullptr);
+    EXPECT_FALSE(ScreenDriverStarted());
+    EXPECT_FALSE(KeyboardStarted());
+    EXPECT_FALSE(SysErrActive);
+    EXPECT_EQ(HistoryBlock, nullptr);
+    EXPECT_TRUE(SameSettings(pty.Settings(), before));
+    EXPECT_NE(pty.Drain().find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST_F(AppOnPty, NarrowScreenHasNarrowShadows)
+{
+    test::PtyTerminal pty(40, 25);
+    TApplication* app = new TApplication;
+    app->InitViews();
+    EXPECT_EQ(ShadowSize, (TPoint{1, 1}));
+    EXPECT_EQ(Desktop->GetBounds(), TRect(0, 1, 40, 24));
+    pty.Drain();
+    TObject::Free(app);
+    ShadowSize = TPoint{2, 1};
+}
+
+TEST(Shell, ShellPathFallsBackToBinSh)
+{
+    const struct {
+        const char* value;
+        const char* shell;
+    } cases[] = {{nullptr, "/bin/sh"}, {"", "/bin/sh"}, {"/usr/bin/zsh", "/usr/bin/zsh"}};
+    for (const auto& c : cases) {
+        test::ScopedEnv shell("SHELL", c.value);
+        EXPECT_STREQ(ShellPath(), c.shell) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(Shell, RunProgramPassesNoArgumentsAndReportsTheStatus)
+{
+    char dir[] = "/tmp/korvane-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string script = std::string(dir) + "/sh";
+    const std::string out = std::string(dir) + "/out";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\necho \"$# $0\" > \"" << out << "\"\nexit 7\n";
+    }
+    chmod(script.c_str(), 0700);
+    EXPECT_EQ(RunProgram(script.c_str()), 7);
+    EXPECT_EQ(ReadFile(out), "0 " + script + "\n");
+    EXPECT_EQ(RunProgram((std::string(dir) + "/missing").c_str()), -1);
+    unlink(out.c_str());
+    unlink(script.c_str());
+    rmdir(dir);
+}
+
+TEST_F(AppOnPty, DosShellRunsTheShellOnTheRestoredTerminalAndComesBack)
+{
+    test::PtyTerminal pty(80, 25);
+    char dir[] = "/tmp/korvane-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string script = std::string(dir) + "/sh";
+    const std::string out = std::string(dir) + "/out";
+    {
+        std::ofstream s(script);
+        s << "#!/bin/sh\necho \"$#\" > \"$KV_OUT\"\nstty -g < \"$KV_PTY\" >> \"$KV_OUT\"\n";
+    }
+    chmod(script.c_str(), 0700);
+    test::ScopedEnv shell("SHELL", script.c_str());
+    test::ScopedEnv outEnv("KV_OUT", out.c_str());
+    test::ScopedEnv ptyEnv("KV_PTY", ttyname(pty.Slave()));
+
+    // The settings the shell should find: those of the terminal before the
+    // application started.
+    ASSERT_EQ(RunProgram(script.c_str()), 0);
+    const std::string expected = ReadFile(out);
+    ASSERT_NE(expected.find('\n'), std::string::npos);
+
+    TApplication* app = new TApplication;
+    app->InitViews();
+    struct sigaction intBefore {};
+    sigaction(SIGINT, nullptr, &intBefore);
+    pty.Drain();
+
+    testing::internal::CaptureStdout();
+    TEvent e;
+    e.What = evCommand;
+    e.Command = cmDosShell;
+    app->HandleEvent(e);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(e.What, evNothing);
+    EXPECT_EQ(printed, "Type EXIT to return...\n");
+    EXPECT_EQ(ReadFile(out), expected);
+    EXPECT_EQ(expected.substr(0, 2), "0\n");
+
+    // Back: terminal started again and everything drawn.
+    EXPECT_TRUE(ScreenDriverStarted());
+    EXPECT_TRUE(KeyboardStarted());
+    EXPECT_TRUE(SysErrActive);
+    EXPECT_EQ(GetCursorType(), crHidden);
+    const std::string bytes = pty.Drain();
+    const size_t left = bytes.find("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    const size_t back = bytes.find("\x1b[?1049h", left);
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_NE(bytes.find("░░░░", back), std::string::npos);
+    struct sigaction intAfter {};
+    sigaction(SIGINT, nullptr, &intAfter);
+    EXPECT_EQ(intAfter.sa_handler, intBefore.sa_handler);
+
+    TObject::Free(app);
+    pty.Drain();
+    unlink(out.c_str());
+    unlink(script.c_str());
+    rmdir(dir);
+}
+
+} // namespace
