@@ -5,6 +5,7 @@
 #include <vector>
 #include <termios.h>
 #include <unistd.h>
+#include <unicode/utf16.h>
 
 #include "terminal/console.h"
 #include "terminal/termio.h"
@@ -310,11 +311,24 @@ void AppendCluster(std::string& out, std::u16string_view text)
             }
         }
     }
+    // A single-byte terminal shows one byte per column, so a cluster gets
+    // exactly its width in bytes: its composed form when that is one
+    // character (e + U+0301 is é), else its base character alone, and a
+    // wide one a blank after it.
+    std::u16string composed;
+    std::u16string_view shown = text;
+    if (text.size() > 1) {
+        composed = ComposeCanonical(text);
+        shown = composed;
+    }
+    size_t baseLength = (shown.size() > 1 && U16_IS_LEAD(shown[0]) && U16_IS_TRAIL(shown[1])) ? 2 : 1;
     size_t before = out.size();
-    AppendInCodePage(out, text, OutputCodePage);
+    AppendInCodePage(out, shown.substr(0, baseLength), OutputCodePage);
     if (text.size() == 1 && out.size() == before + 1 && out.back() == '?' && text[0] != u'?')
         if (char r = AsciiReplacement(text[0]))
             out.back() = r;
+    if (ExtendedGraphemeClusterDisplayWidth(text) == 2)
+        out += ' ';
 }
 
 // ---- the update ----

@@ -10,6 +10,7 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
+#include <unicode/unorm2.h>
 #include <unicode/utf16.h>
 
 namespace korvane {
@@ -149,6 +150,21 @@ int StringDisplayWidth(std::u16string_view s)
     int width = 0;
     ForEachCluster(s, [&](std::u16string_view c) { width += ExtendedGraphemeClusterDisplayWidth(c); });
     return width;
+}
+
+std::u16string ComposeCanonical(std::u16string_view s)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&err);
+    if (U_FAILURE(err) || !nfc)
+        return std::u16string(s);
+    std::u16string out(s.size() + 4, u'\0');
+    int32_t n = unorm2_normalize(nfc, reinterpret_cast<const UChar*>(s.data()), int32_t(s.size()),
+                                 reinterpret_cast<UChar*>(out.data()), int32_t(out.size()), &err);
+    if (U_FAILURE(err))
+        return std::u16string(s);
+    out.resize(size_t(n));
+    return out;
 }
 
 void AppendUtf8(std::string& out, std::u16string_view s)

@@ -53,6 +53,9 @@ int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster);
 // Sum of the widths of the clusters of s.
 int StringDisplayWidth(std::u16string_view s);
 
+// The canonical composition (NFC) of s; s itself when it cannot be composed.
+std::u16string ComposeCanonical(std::u16string_view s);
+
 // UTF-8 of s; lone surrogates become U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view s);
 std::u16string Utf8ToUtf16(std::string_view s);

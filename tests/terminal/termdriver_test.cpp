@@ -238,10 +238,15 @@ TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
         s.Update();
         s.Set(0, 0, u"─");
         s.Set(1, 0, u"é");
-        s.Set(2, 0, u"e\u0301"); // one cell, two bytes: the mark cannot be shown
-        s.Set(3, 0, u"→");
-        s.Set(4, 0, u"打");
-        EXPECT_BYTES(kReset + "\e[1;1H\x0Eq\x0F\xE9" "e?" ">" "?\r", s.Update());
+        s.Set(2, 0, u"e\u0301"); // composes to é
+        s.Set(3, 0, u"ж\u0301"); // no composed form: the base alone, which Latin-1 lacks
+        s.Set(4, 0, u"→");
+        s.Set(5, 0, u"x\u0302");
+        EXPECT_BYTES(kReset + "\e[1;1H\x0Eq\x0F\xE9\xE9?>x\r", s.Update());
+        // A wide cluster keeps its two columns: a placeholder and a blank.
+        s.Set(0, 0, u"打");
+        s.Set(2, 0, u"b");
+        EXPECT_BYTES(kReset + "\e[1;1H? b\r", s.Update());
     }
     {
         Screen s("beterm", "C", 6, 1);
