@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/msgtext.h"
 #include "app/stdmenus.h"
@@ -13,6 +14,7 @@
 #include "drivers/screen.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
+#include "terminal/termio.h"
 #include "views/commandset.h"
 
 extern char** environ;
@@ -300,8 +302,13 @@ void TProgram::SetScreenVideoMode(const TVideoMode& mode)
 TRect TApplication::StartDrivers()
 {
     InitDrivers();
-    InitKeyboard();
-    if (!InitScreenDriver()) {
+    // The screen cannot start on an output that is not a terminal; stop
+    // before the keyboard writes its terminal set-up bytes there (into the
+    // file standard output was redirected to, say).
+    const bool outputIsTerminal = isatty(TerminalOutputFd) == 1;
+    if (outputIsTerminal)
+        InitKeyboard();
+    if (!outputIsTerminal || !InitScreenDriver()) {
         DoneKeyboard();
         PrintStr("Video initialization failed.\n");
         std::exit(1);
