@@ -243,6 +243,18 @@ TEST_F(Program, InitScreenFollowsTheScreenShape)
     program->InitScreen();
 }
 
+TEST_F(Program, SetScreenModeRefitsTheViewsToTheScreen)
+{
+    DriverScreenWidth = 60;
+    DriverScreenHeight = 20;
+    program->SetScreenMode(0);
+    EXPECT_EQ(program->GetBounds(), TRect(0, 0, 60, 20));
+    EXPECT_EQ(MenuBar->GetBounds(), TRect(0, 0, 60, 1));
+    EXPECT_EQ(Desktop->GetBounds(), TRect(0, 1, 60, 19));
+    EXPECT_EQ(StatusLine->GetBounds(), TRect(0, 19, 60, 20));
+    EXPECT_EQ(Desktop->Background->GetBounds(), TRect(0, 0, 60, 18));
+}
+
 TEST_F(Program, GetEventTakesItsSourcesInOrderThenIdles)
 {
     MouseEvents = true;
