@@ -302,13 +302,8 @@ void TProgram::SetScreenVideoMode(const TVideoMode& mode)
 TRect TApplication::StartDrivers()
 {
     InitDrivers();
-    // The screen cannot start on an output that is not a terminal; stop
-    // before the keyboard writes its terminal set-up bytes there (into the
-    // file standard output was redirected to, say).
-    const bool outputIsTerminal = isatty(TerminalOutputFd) == 1;
-    if (outputIsTerminal)
-        InitKeyboard();
-    if (!outputIsTerminal || !InitScreenDriver()) {
+    InitKeyboard();
+    if (!InitScreenDriver()) {
         DoneKeyboard();
         PrintStr("Video initialization failed.\n");
         std::exit(1);

@@ -641,7 +641,9 @@ void DriverInit()
             AltPrefix = 0x1A;
         if (!CtrlPrefix)
             CtrlPrefix = 0x17;
-        if (TermIs("xterm")) {
+        // The terminal set-up bytes only go to a terminal, never into a
+        // file that standard output was redirected to.
+        if (TermIs("xterm") && isatty(TerminalOutputFd) == 1) {
             TermSetRestoreBytes(rsKeyboard, "\033[?1036r");
             TermWrite("\033[?1036s\033[?1036h");
             XtermMeta = XtermMetaSaved = true;

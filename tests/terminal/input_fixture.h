@@ -1,11 +1,13 @@
 #pragma once
 // Shared set-up for the keyboard and mouse tests: a scripted byte source in
-// place of the terminal, the terminal output captured in a pipe, and TERM,
+// place of the terminal, the terminal output captured on a pseudo-terminal, and TERM,
 // LANG and the other variables put back afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -53,7 +55,14 @@ protected:
         savedOut_ = TerminalOutputFd;
         nullFd_ = open("/dev/null", O_RDWR);
         ASSERT_GE(nullFd_, 0);
-        ASSERT_EQ(pipe(outPipe_), 0);
+        // The output is a terminal (its set-up bytes only go to one), read
+        // back at the master side; output processing off so bytes pass as
+        // they are.
+        ASSERT_EQ(openpty(&outPipe_[0], &outPipe_[1], nullptr, nullptr, nullptr), 0);
+        termios raw{};
+        tcgetattr(outPipe_[1], &raw);
+        raw.c_oflag &= ~tcflag_t(OPOST);
+        tcsetattr(outPipe_[1], TCSANOW, &raw);
         fcntl(outPipe_[0], F_SETFL, O_NONBLOCK);
         fcntl(outPipe_[1], F_SETFL, O_NONBLOCK);
         TerminalInputFd = nullFd_; // not a terminal: no raw mode

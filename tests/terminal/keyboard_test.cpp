@@ -383,6 +383,19 @@ TEST_F(KeyboardFrontEnd, XtermMetaModeSavedAndRestored)
     StartKeyboard("rxvt");
     DoneKeyboard();
     EXPECT_EQ(Output(), "");
+
+    // Standard output redirected to a file or pipe gets no terminal bytes.
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    fcntl(p[0], F_SETFL, O_NONBLOCK);
+    TerminalOutputFd = p[1];
+    StartKeyboard("xterm");
+    DoneKeyboard();
+    char buf[32];
+    EXPECT_EQ(read(p[0], buf, sizeof buf), -1);
+    TerminalOutputFd = outPipe_[1];
+    close(p[0]);
+    close(p[1]);
 }
 
 // ---- Raw mode on a pseudo-terminal ----------------------------------------------
