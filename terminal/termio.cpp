@@ -11,22 +11,32 @@ int TerminalInputFd = 0;
 int TerminalOutputFd = 1;
 unsigned long TermWriteCalls = 0;
 
-void TermWrite(std::string_view data)
+namespace {
+
+// Writes all of n bytes, resuming after signals and short writes, and gives
+// up quietly when the descriptor fails. Async-signal-safe.
+void WriteAll(int fd, const char* p, size_t n, unsigned long* calls)
 {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ++TermWriteCalls;
-        ssize_t n = ::write(TerminalOutputFd, p, left);
-        if (n > 0) {
-            p += n;
-            left -= size_t(n);
-        } else if (n < 0 && errno == EINTR) {
+    while (n > 0) {
+        if (calls)
+            ++*calls;
+        ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= size_t(w);
+        } else if (w < 0 && errno == EINTR) {
             continue;
         } else {
             return; // the terminal is gone or refuses output
         }
     }
+}
+
+} // namespace
+
+void TermWrite(std::string_view data)
+{
+    WriteAll(TerminalOutputFd, data.data(), data.size(), &TermWriteCalls);
 }
 
 bool TermGetSize(int& columns, int& rows)
@@ -52,21 +62,6 @@ struct TRestoreEntry {
 // Written only outside signal handlers; the handlers read a consistent
 // entry because the "armed" lengths are stored last.
 TRestoreEntry restore[rsCount];
-
-void SafeWrite(int fd, const char* p, size_t n)
-{
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w > 0) {
-            p += w;
-            n -= size_t(w);
-        } else if (w < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return;
-        }
-    }
-}
 
 } // namespace
 
@@ -101,7 +96,7 @@ void TermEmergencyRestore()
     int saved = errno;
     for (int i = 0; i < rsCount; ++i)
         if (restore[i].length)
-            SafeWrite(TerminalOutputFd, restore[i].bytes, restore[i].length);
+            WriteAll(TerminalOutputFd, restore[i].bytes, restore[i].length, nullptr);
     // Settings in slot order: the keyboard holds the settings found before
     // raw mode, so they are written last.
     for (int i = 0; i < rsCount; ++i)

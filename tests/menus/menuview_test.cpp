@@ -88,25 +88,9 @@ protected:
         return p == bar ? nullptr : dynamic_cast<TMenuView*>(p);
     }
 
-    // Routes one event through the root as the application loop would.
-    TEvent Route(TEvent e)
-    {
-        root->HandleEvent(e);
-        return e;
-    }
-    void ExpectCommand(uint16_t command)
-    {
-        TEvent e;
-        ASSERT_TRUE(root->TakePending(e)) << "no command was put back";
-        EXPECT_EQ(e.What, evCommand);
-        EXPECT_EQ(e.Command, command);
-        EXPECT_EQ(e.InfoPtr, nullptr);
-    }
-    void ExpectNothingPending()
-    {
-        TEvent e;
-        EXPECT_FALSE(root->TakePending(e)) << "unexpected event " << e.What;
-    }
+    TEvent Route(TEvent e) { return root->Route(e); }
+    void ExpectCommand(uint16_t command) { root->ExpectCommand(command); }
+    void ExpectNothingPending() { root->ExpectNothingPending(); }
 };
 
 TEST_F(MenuViews, BarLayoutAndDrawing)

@@ -123,6 +123,26 @@ public:
         }
         return s;
     }
+    // Routes one event through the root as the application loop would.
+    TEvent Route(TEvent e)
+    {
+        HandleEvent(e);
+        return e;
+    }
+    // The put-back slot holds exactly this command.
+    void ExpectCommand(uint16_t command)
+    {
+        TEvent e;
+        ASSERT_TRUE(TakePending(e)) << "no command was put back";
+        EXPECT_EQ(e.What, evCommand);
+        EXPECT_EQ(e.Command, command);
+        EXPECT_EQ(e.InfoPtr, nullptr);
+    }
+    void ExpectNothingPending()
+    {
+        TEvent e;
+        EXPECT_FALSE(TakePending(e)) << "unexpected event " << e.What;
+    }
     // Marks every cell of rows y0 .. y1 - 1 with '#', to see what is redrawn.
     void Scribble(int y0, int y1)
     {
