@@ -64,6 +64,23 @@ struct Family {
     bool utf8;
 };
 
+// Clusters a single-byte terminal cannot show as they are, and what it
+// shows for them: the base letter, a placeholder or an ASCII stand-in. (The
+// emulator has no Latin-1 right half, so only stand-ins in ASCII are used.)
+const std::pair<std::u16string_view, std::u16string_view> kLatin1Stand_ins[] = {
+    {u"x\u0302", u"x"},      {u"q\u0323\u0307", u"q"}, {u"\u0436", u"?"}, {u"\u044A\u0301", u"?"},
+    {u"\u6253", u"?"},        {u"\u4E2D", u"?"},          {u"\U0001F600", u"?"}, {u"\u2192", u">"},
+    {u"\u25B2", u"^"},
+};
+
+std::u16string_view Latin1Shown(std::u16string_view text)
+{
+    for (const auto& [cluster, shown] : kLatin1Stand_ins)
+        if (cluster == text)
+            return shown;
+    return text;
+}
+
 // What the terminal must show for one cell of the buffer.
 //  - Colours 0..15 with both colours below 16 go through the 16-colour
 //    codes: a bright background (bit 3) is shown as blink + base colour; on
@@ -82,10 +99,14 @@ std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const
     std::string why;
     auto add = [&](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
     std::u16string_view text = cell.TextView();
-    if (vt.text != text)
-        add("text \"" + Utf8(vt.text) + "\" instead of \"" + Utf8(text) + "\"");
-    if (vt.width != width)
-        add("width " + std::to_string(vt.width) + " instead of " + std::to_string(width));
+    std::u16string_view shown = family.utf8 ? text : Latin1Shown(text);
+    if (vt.text != shown)
+        add("text \"" + Utf8(vt.text) + "\" instead of \"" + Utf8(shown) + "\"");
+    // A single-byte terminal shows a wide cluster as one placeholder column
+    // and a blank.
+    const int shownWidth = family.utf8 ? width : 1;
+    if (vt.width != shownWidth)
+        add("width " + std::to_string(vt.width) + " instead of " + std::to_string(shownWidth));
 
     const int f = cell.ForegroundColor(), b = cell.BackgroundColor();
     const uint16_t a = cell.Attributes();
@@ -180,7 +201,9 @@ private:
         if (!utf8_) {
             if (kind < 6)
                 return lineDrawing[Pick(std::size(lineDrawing))];
-            if (kind < 9)
+            if (kind < 8)
+                return std::u16string(kLatin1Stand_ins[Pick(std::size(kLatin1Stand_ins))].first);
+            if (kind < 10)
                 return u" ";
             return std::u16string(1, ascii[Pick(std::char_traits<char16_t>::length(ascii))]);
         }
