@@ -618,6 +618,10 @@ bool DriverSetVideoMode(const TVideoMode& mode)
     return true;
 }
 
+// Every update switches automatic wrap off; the shell behind the program
+// expects it on again.
+constexpr std::string_view kWrapOn = "\e[?7h";
+
 // What puts the terminal back if the process dies without shutting down.
 void RegisterEmergencyRestore()
 {
@@ -626,6 +630,7 @@ void RegisterEmergencyRestore()
     bytes += Cap(capCursorHome);
     bytes += Cap(capCursorNormal);
     bytes += Cap(capCursorReset);
+    bytes += kWrapOn;
     bytes += Cap(capExitAltScreen);
     TermSetRestoreBytes(rsScreen, bytes);
     if (haveSettings)
@@ -739,6 +744,7 @@ void DriverDone()
         out += Cap(capCursorNormal);
         out += Cap(capCursorReset);
         out += "\e[H";
+        out += kWrapOn;
         out += Cap(capExitAltScreen);
         if (TerminalTable == ttLinux && OutputCodePage != cpUtf8)
             out += "\e(K";

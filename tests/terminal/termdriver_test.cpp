@@ -380,7 +380,8 @@ TEST(TerminalDriver, ShutdownLeavesAlternateScreenAndRestoresSettings)
     InitEnhancedVideo();
     pty.Drain();
     DoneEnhancedVideo();
-    EXPECT_BYTES("\e[H\e[?12l\e[?25h\e[?12;25h\e[H\e[?1049l", pty.Drain());
+    // Wrap, switched off by every update, is on again for the shell.
+    EXPECT_BYTES("\e[H\e[?12l\e[?25h\e[?12;25h\e[H\e[?7h\e[?1049l", pty.Drain());
     termios after = pty.Settings();
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
     EXPECT_FALSE(EnhancedVideoStarted());
