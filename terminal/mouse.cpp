@@ -181,9 +181,13 @@ uint16_t MapButton(unsigned b)
 }
 
 // Queues a decoded report (and the release that ends a wheel step) and
-// remembers it as the previous report.
+// remembers it as the previous report. While the mouse is off the report is
+// dropped: nothing would take it from the queue (InitMouse empties it), and
+// a waiting event would keep WaitForInput from ever waiting.
 void QueueReport(TMouseEvent e, uint16_t wheel, uint16_t releaseButtons)
 {
+    if (!Started)
+        return;
     PutTerminalMouseEvent(e);
     if (wheel)
         PutTerminalMouseEvent(TMouseEvent{releaseButtons, e.X, e.Y, maRelease});

@@ -18,7 +18,8 @@
 //                   release). Call it only after the poll said true.
 //   Reports arrive on the keyboard's byte stream: they reach the queue only
 //   while the keyboard is read, so poll the keyboard before the mouse. A
-//   report yields NilEnhancedKeyEvent from the keyboard.
+//   report yields NilEnhancedKeyEvent from the keyboard; while the mouse is
+//   not started it is read and dropped.
 //   WaitForInput (keyboard.h) also returns when mouse events are queued.
 #include <cstdint>
 

@@ -184,6 +184,21 @@ TEST_F(MouseReports, ReportCutShortByAPause)
     EXPECT_TRUE(DrainMouse().empty());
 }
 
+// A terminal without mouse support (no InitMouse) may still send a report,
+// left on by an earlier program or pasted. Nobody takes mouse events then, so
+// keeping them would make the idle wait return at once for ever.
+TEST_F(MouseReports, ReportsWhileTheMouseIsOffAreReadAndDropped)
+{
+    StartKeyboard();
+    std::vector<TEnhancedKeyEvent> keys = Run(Sgr(0, 10, 5, 'M') + Normal(0, 1, 1) + "a");
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].UnicodeChar, u'a');
+    EXPECT_EQ(MouseQueuedEvents(), 0);
+    int64_t before = script_.Now();
+    EXPECT_FALSE(WaitForInput(30));
+    EXPECT_EQ(script_.Now(), before + 30);
+}
+
 TEST_F(MouseReports, ReportAfterEscapePrefixGivesNoKey)
 {
     StartMouse();
