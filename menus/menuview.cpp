@@ -7,22 +7,12 @@
 #include "drivers/commands.h"
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
+#include "menus/menucommon.h"
 #include "views/group.h"
 
 namespace korvane {
 
 namespace {
-
-// Colour pairs: low byte for plain characters, high byte between "~".
-enum : uint16_t {
-    cpNormal = 0x0301,
-    cpSelected = 0x0604,
-    cpDisabled = 0x0202,
-    cpSelectedDisabled = 0x0505,
-};
-
-// Six entries into the owner's palette.
-const uint8_t cpMenuView[] = {6, 2, 3, 4, 5, 6, 7};
 
 bool IsSeparator(const TMenuItem* item) { return item->Name.empty(); }
 
@@ -62,22 +52,6 @@ TMenuItem* FindHotKey(TMenu* menu, uint16_t keyCode)
         }
     }
     return nullptr;
-}
-
-uint16_t PairFor(const TMenuItem* item, bool current)
-{
-    if (item->Disabled)
-        return current ? cpSelectedDisabled : cpDisabled;
-    return current ? cpSelected : cpNormal;
-}
-
-void PostCommand(TView* view, uint16_t command)
-{
-    TEvent e;
-    e.What = evCommand;
-    e.Command = command;
-    e.InfoPtr = nullptr;
-    view->PutEvent(e);
 }
 
 } // namespace
@@ -387,7 +361,7 @@ void TMenuView::DoSelect(TEvent& event)
     PutEvent(event);
     uint16_t command = Owner ? Owner->ExecView(this) : 0;
     if (command != 0 && CommandEnabled(command))
-        PostCommand(this, command);
+        PutCommand(this, command);
     ClearEvent(event);
 }
 
@@ -403,11 +377,7 @@ void TMenuView::HandleEvent(TEvent& event)
         if (FindItem(GetAltChar(event.KeyCode))) {
             DoSelect(event);
         } else if (TMenuItem* p = HotKey(event.KeyCode); p && CommandEnabled(p->Command)) {
-            event.What = evCommand;
-            event.Command = p->Command;
-            event.InfoPtr = nullptr;
-            PutEvent(event);
-            ClearEvent(event);
+            PutBackAsCommand(this, event, p->Command);
         }
         break;
     case evCommand:
@@ -442,14 +412,14 @@ void TMenuBar::Done()
 void TMenuBar::Draw()
 {
     TDrawBuffer b;
-    const uint16_t normal = GetColor(cpNormal);
+    const uint16_t normal = GetColor(cpMenuNormal);
     MoveChar(b, 0, u" ", uint8_t(normal), uint16_t(std::max(Size.X, 0)));
     int x = 0;
     if (Menu) {
         for (TMenuItem* p = Menu->Items; p; p = p->Next) {
             if (IsSeparator(p))
                 continue;
-            const uint16_t pair = GetColor(PairFor(p, p == Current));
+            const uint16_t pair = GetColor(MenuColorPair(!p->Disabled, p == Current));
             const int width = CStrLen(p->Name);
             MoveChar(b, x, u" ", uint8_t(pair), 1);
             MoveCStr(b, x + 1, p->Name, pair);
@@ -512,7 +482,7 @@ TMenuBox::TMenuBox(const TRect& bounds, TMenu* menu, TMenuView* parentMenu)
 
 void TMenuBox::Draw()
 {
-    const uint16_t normal = GetColor(cpNormal);
+    const uint16_t normal = GetColor(cpMenuNormal);
     TDrawBuffer b;
     int y = 0;
 
@@ -535,7 +505,7 @@ void TMenuBox::Draw()
                 WriteLine(0, y, Size.X, 1, b);
                 continue;
             }
-            const uint16_t pair = GetColor(PairFor(p, p == Current));
+            const uint16_t pair = GetColor(MenuColorPair(!p->Disabled, p == Current));
             frameLine(u'│', u' ', u'│', pair);
             MoveCStr(b, 2, u" " + p->Name + u" ", pair);
             if (p->Command == 0)
@@ -580,15 +550,10 @@ void TMenuPopup::HandleEvent(TEvent& event)
         TMenuItem* p = FindItem(GetCtrlChar(event.KeyCode));
         if (!p)
             p = HotKey(event.KeyCode);
-        if (p && p->Command != 0 && CommandEnabled(p->Command)) {
-            event.What = evCommand;
-            event.Command = p->Command;
-            event.InfoPtr = nullptr;
-            PutEvent(event);
+        if (p && p->Command != 0 && CommandEnabled(p->Command))
+            PutBackAsCommand(this, event, p->Command);
+        else if (GetAltChar(event.KeyCode) != 0)
             ClearEvent(event);
-        } else if (GetAltChar(event.KeyCode) != 0) {
-            ClearEvent(event);
-        }
     }
     TMenuView::HandleEvent(event);
 }

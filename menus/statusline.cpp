@@ -3,21 +3,12 @@
 #include "drivers/commands.h"
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
+#include "menus/menucommon.h"
 #include "views/commandset.h"
 
 namespace korvane {
 
 namespace {
-
-enum : uint16_t {
-    cpNormal = 0x0301,
-    cpSelected = 0x0604,
-    cpDisabled = 0x0202,
-    cpSelectedDisabled = 0x0505,
-};
-
-// Six entries into the owner's palette, as for menu views.
-const uint8_t cpStatusLine[] = {6, 2, 3, 4, 5, 6, 7};
 
 int LabelWidth(const TStatusItem* item)
 {
@@ -45,7 +36,7 @@ void TStatusLine::Done()
 
 PPalette TStatusLine::GetPalette() const
 {
-    return cpStatusLine;
+    return cpMenuView;
 }
 
 void TStatusLine::FindItems()
@@ -64,17 +55,13 @@ void TStatusLine::Draw()
 void TStatusLine::DrawSelect(TStatusItem* selected)
 {
     TDrawBuffer b;
-    const uint16_t normal = GetColor(cpNormal);
+    const uint16_t normal = GetColor(cpMenuNormal);
     MoveChar(b, 0, u" ", uint8_t(normal), uint16_t(Size.X > 0 ? Size.X : 0));
     int x = 0;
     for (TStatusItem* t = Items; t; t = t->Next) {
         if (t->Text.empty())
             continue;
-        uint16_t pair;
-        if (CommandEnabled(t->Command))
-            pair = t == selected ? cpSelected : cpNormal;
-        else
-            pair = t == selected ? cpSelectedDisabled : cpDisabled;
+        const uint16_t pair = MenuColorPair(CommandEnabled(t->Command), t == selected);
         MoveCStr(b, x, u" " + t->Text + u" ", GetColor(pair));
         x += LabelWidth(t);
     }
@@ -134,13 +121,8 @@ void TStatusLine::HandleEvent(TEvent& event)
                 DrawSelect(t);
             }
         } while (MouseEvent(event, evMouseMove));
-        if (t && CommandEnabled(t->Command)) {
-            TEvent e;
-            e.What = evCommand;
-            e.Command = t->Command;
-            e.InfoPtr = nullptr;
-            PutEvent(e);
-        }
+        if (t && CommandEnabled(t->Command))
+            PutCommand(this, t->Command);
         ClearEvent(event);
         DrawView();
         break;
@@ -148,11 +130,7 @@ void TStatusLine::HandleEvent(TEvent& event)
     case evKeyDown:
         for (TStatusItem* t = Items; t; t = t->Next) {
             if (t->KeyCode == event.KeyCode && CommandEnabled(t->Command)) {
-                event.What = evCommand;
-                event.Command = t->Command;
-                event.InfoPtr = nullptr;
-                PutEvent(event);
-                ClearEvent(event);
+                PutBackAsCommand(this, event, t->Command);
                 return;
             }
         }
