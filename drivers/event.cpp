@@ -115,26 +115,8 @@ void DoneEvents()
 
 // ---- Keyboard ----------------------------------------------------------------
 
-uint8_t KeyShiftFromState(uint32_t s)
-{
-    uint8_t bits = 0;
-    if (HasShift(s, essAlt))
-        bits |= kbAlt;
-    if (HasShift(s, essCtrl))
-        bits |= kbCtrl;
-    if (HasShift(s, essShift)) {
-        bool left = HasShift(s, essLeftShift), right = HasShift(s, essRightShift);
-        if (left)
-            bits |= kbLeftShift;
-        if (right)
-            bits |= kbRightShift;
-        if (!left && !right)
-            bits |= kbLeftShift | kbRightShift;
-    }
-    if (HasShift(s, essAltGr))
-        bits |= kbCtrl | kbAlt;
-    return bits;
-}
+// The terminal layer's legacy shift byte has the same bits and rules.
+uint8_t KeyShiftFromState(uint32_t s) { return LegacyShiftState(s); }
 
 uint16_t NormalizeKeyCode(uint16_t code, uint32_t s)
 {
@@ -330,15 +312,12 @@ void GiveUpTimeSlice()
 
 namespace {
 
-// Scan codes of Alt+character for the characters below 0x80 that have one.
+// Scan codes of Alt+character for the characters below 0x80 that have one;
+// a letter has the scan code of its key.
 uint8_t AltScan(char16_t c)
 {
-    static const uint8_t letters[26] = {
-        0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-        0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C,
-    };
     if (c >= u'A' && c <= u'Z')
-        return letters[c - u'A'];
+        return CharToScan(uint8_t(c));
     if (c >= u'1' && c <= u'9')
         return uint8_t(0x78 + (c - u'1'));
     switch (c) {
