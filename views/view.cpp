@@ -106,6 +106,8 @@ void CopyToBuffer(TGroup* g, int32_t x1, int32_t x2, int shadows, const TWriteRo
 }
 
 void WriteUp(int32_t x1, int32_t x2, const TView* v, int shadows, TWriteRow w);
+void UnderShadow(int32_t& x1, int32_t x2, int32_t end, int& shadows, const TView* p, const TWriteRow& w,
+                 TGroup* g);
 
 // Walks g's children from the one after p towards the target.
 void Through(int32_t x1, int32_t x2, const TView* p, int shadows, const TWriteRow& w, TGroup* g)
@@ -134,19 +136,8 @@ void Through(int32_t x1, int32_t x2, const TView* p, int shadows, const TWriteRo
                 return;
             if (x1 < right)
                 x1 = right;
-            if ((p->State & sfShadow) && w.row >= p->Origin.Y + ShadowSize.Y) {
-                int32_t end = right + ShadowSize.X;
-                if (x1 < end) {
-                    if (end < x2)
-                        end = KeepPairTogether(end, x1, w);
-                    if (x2 <= end) {
-                        ++shadows;
-                    } else {
-                        Through(x1, end, p, shadows + 1, w, g);
-                        x1 = end;
-                    }
-                }
-            }
+            if ((p->State & sfShadow) && w.row >= p->Origin.Y + ShadowSize.Y && x1 < right + ShadowSize.X)
+                UnderShadow(x1, x2, right + ShadowSize.X, shadows, p, w, g);
             continue;
         }
         // The row lies below p's body: only the bottom shadow strip matters.
@@ -163,17 +154,24 @@ void Through(int32_t x1, int32_t x2, const TView* p, int shadows, const TWriteRo
             Through(x1, split, p, shadows, w, g);
             x1 = split;
         }
-        if (x1 >= s2)
-            continue;
-        int32_t end = s2;
-        if (end < x2)
-            end = KeepPairTogether(end, x1, w);
-        if (x2 <= end) {
-            ++shadows;
-        } else {
-            Through(x1, end, p, shadows + 1, w, g);
-            x1 = end;
-        }
+        if (x1 < s2)
+            UnderShadow(x1, x2, s2, shadows, p, w, g);
+    }
+}
+
+// Columns x1 .. end of the row lie under p's shadow. When the shadow reaches
+// past the rest of the row, the walk goes on with one shadow more over it;
+// otherwise the shadowed part walks on by itself and x1 moves past it.
+void UnderShadow(int32_t& x1, int32_t x2, int32_t end, int& shadows, const TView* p, const TWriteRow& w,
+                 TGroup* g)
+{
+    if (end < x2)
+        end = KeepPairTogether(end, x1, w);
+    if (x2 <= end) {
+        ++shadows;
+    } else {
+        Through(x1, end, p, shadows + 1, w, g);
+        x1 = end;
     }
 }
 
