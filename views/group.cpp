@@ -5,6 +5,23 @@
 
 namespace korvane {
 
+namespace {
+
+// Calls action(child) for each child from the back (last) to the front.
+template <class F>
+void BackToFront(TView* last, F&& action)
+{
+    if (!last)
+        return;
+    TView* p = last;
+    do {
+        action(p);
+        p = p->Prev();
+    } while (p != last);
+}
+
+} // namespace
+
 TGroup::TGroup(const TRect& bounds) : TView(bounds)
 {
     Options |= ofSelectable | ofBuffered;
@@ -29,13 +46,7 @@ TGroup::~TGroup()
 void TGroup::Done()
 {
     Hide();
-    if (Last) {
-        TView* p = Last;
-        do {
-            p->Hide();
-            p = p->Prev();
-        } while (p != Last);
-    }
+    BackToFront(Last, [](TView* p) { p->Hide(); });
     while (Last) {
         TView* p = Last;
         p->Done();
@@ -329,30 +340,20 @@ uint32_t TGroup::DataSize()
 
 void TGroup::GetData(void* rec)
 {
-    if (!Last)
-        return;
-    uint8_t* bytes = static_cast<uint8_t*>(rec);
-    uint32_t offset = 0;
-    TView* p = Last;
-    do {
-        p->GetData(bytes + offset);
-        offset += p->DataSize();
-        p = p->Prev();
-    } while (p != Last);
+    uint8_t* part = static_cast<uint8_t*>(rec);
+    BackToFront(Last, [&](TView* p) {
+        p->GetData(part);
+        part += p->DataSize();
+    });
 }
 
 void TGroup::SetData(void* rec)
 {
-    if (!Last)
-        return;
-    uint8_t* bytes = static_cast<uint8_t*>(rec);
-    uint32_t offset = 0;
-    TView* p = Last;
-    do {
-        p->SetData(bytes + offset);
-        offset += p->DataSize();
-        p = p->Prev();
-    } while (p != Last);
+    uint8_t* part = static_cast<uint8_t*>(rec);
+    BackToFront(Last, [&](TView* p) {
+        p->SetData(part);
+        part += p->DataSize();
+    });
 }
 
 // ---- Other overrides -------------------------------------------------------------------------
