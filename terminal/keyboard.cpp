@@ -231,9 +231,12 @@ void UnreadByte(uint8_t b)
         PutBack[PutBackCount++] = b;
 }
 
+// Bytes read from the source (or put back) and not yet decoded.
+bool Buffered() { return PutBackCount || RingRead != RingFill; }
+
 bool ByteAvailable()
 {
-    if (PutBackCount || RingRead != RingFill)
+    if (Buffered())
         return true;
     if (InputClosed)
         return false;
@@ -935,8 +938,7 @@ std::string KeyEventToString(TKeyEvent K)
 
 bool KeyboardInputClosed()
 {
-    return InputClosed && PutBackCount == 0 && RingRead == RingFill && KeyQueueEmpty() &&
-           Peeked == NilEnhancedKeyEvent;
+    return InputClosed && !Buffered() && KeyQueueEmpty() && Peeked == NilEnhancedKeyEvent;
 }
 
 bool KeyboardInputPending()
@@ -946,7 +948,9 @@ bool KeyboardInputPending()
 
 bool WaitForInput(int ms)
 {
-    if (KeyboardInputPending() || MouseQueuedEvents() > 0)
+    // What is already here; the source itself is asked only once, by the
+    // wait below, which returns at once when a byte is waiting.
+    if (!(Peeked == NilEnhancedKeyEvent) || !KeyQueueEmpty() || Buffered() || MouseQueuedEvents() > 0)
         return true;
     if (InputClosed) {
         // Nothing can come any more: sleep so an idle loop does not spin.
