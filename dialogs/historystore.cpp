@@ -150,16 +150,14 @@ void HistoryAdd(uint8_t id, const std::u16string& text)
             pos = e.next;
     }
 
-    // Discard the oldest entries until the new one fits.
+    // Discard the oldest entries until the new one fits: keep the longest
+    // run of newest entries that leaves room for it.
     const int32_t size = int32_t(entrySize);
-    while (HistoryUsed + size > blockCapacity) {
-        int32_t last = 1;
-        pos = 1;
-        while (ReadEntry(pos, e)) {
-            last = e.start;
-            pos = e.next;
-        }
-        HistoryUsed = last;
+    if (HistoryUsed + size > blockCapacity) {
+        int32_t keep = 1;
+        while (ReadEntry(keep, e) && e.next + size <= blockCapacity)
+            keep = e.next;
+        HistoryUsed = keep;
     }
 
     std::memmove(HistoryBlock + 1 + size, HistoryBlock + 1, size_t(HistoryUsed - 1));
