@@ -487,12 +487,11 @@ void TMenuBox::Draw()
     int y = 0;
 
     auto frameLine = [&](char16_t left, char16_t fill, char16_t right, uint16_t pair) {
-        const std::u16string l(1, left), f(1, fill), rt(1, right);
         MoveChar(b, 0, u" ", uint8_t(normal), 1);
-        MoveChar(b, 1, l, uint8_t(normal), 1);
+        MoveChar(b, 1, std::u16string_view(&left, 1), uint8_t(normal), 1);
         if (Size.X > 4)
-            MoveChar(b, 2, f, uint8_t(pair), uint16_t(Size.X - 4));
-        MoveChar(b, Size.X - 2, rt, uint8_t(normal), 1);
+            MoveChar(b, 2, std::u16string_view(&fill, 1), uint8_t(pair), uint16_t(Size.X - 4));
+        MoveChar(b, Size.X - 2, std::u16string_view(&right, 1), uint8_t(normal), 1);
         MoveChar(b, Size.X - 1, u" ", uint8_t(normal), 1);
     };
 
