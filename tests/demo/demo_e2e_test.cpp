@@ -79,6 +79,23 @@ std::string Repeat(const std::string& s, int n)
     return r;
 }
 
+// How long a poll waits for what it expects: ample for a slow machine
+// running the sanitized build beside other tests; it only runs out when the
+// test is failing anyway.
+constexpr auto kPatience = std::chrono::seconds(30);
+
+// Asks done every 20 ms until it answers true; false after kPatience.
+bool PollUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 std::string Dump(const Screen& s)
 {
     std::string d;
@@ -141,26 +158,18 @@ public:
         return rows;
     }
 
-    // Polls until test accepts the screen (up to 5 s); false on time-out,
-    // with the last screen in last.
+    // Polls until test accepts the screen; false on time-out. Either way
+    // the last screen goes to last.
     bool WaitFor(const std::function<bool(const Screen&)>& test, Screen* last = nullptr)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         Screen s;
-        for (;;) {
+        const bool accepted = PollUntil([&] {
             s = Rows();
-            if (test(s))
-                break;
-            if (std::chrono::steady_clock::now() > end) {
-                if (last)
-                    *last = s;
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return test(s);
+        });
         if (last)
             *last = s;
-        return true;
+        return accepted;
     }
     bool WaitForRow(int y, const std::string& text, Screen* last = nullptr)
     {
@@ -183,16 +192,13 @@ public:
         Type("\x1b[<0;" + at + "m");
     }
 
-    // The demo's exit status once it has ended (up to 5 s), or -1.
+    // The demo's exit status once it has ended, or -1 on time-out.
     int ExitStatus()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (access((dir_ + "/status").c_str(), F_OK) != 0) {
-            if (std::chrono::steady_clock::now() > end)
-                return -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::atoi(ReadFile(dir_ + "/status").c_str());
+        const std::string status = dir_ + "/status";
+        if (!PollUntil([&] { return access(status.c_str(), F_OK) == 0; }))
+            return -1;
+        return std::atoi(ReadFile(status).c_str());
     }
     std::string File(const char* name) { return ReadFile(dir_ + "/" + name); }
     void ExpectSettingsKept()
