@@ -279,8 +279,7 @@ void TProgram::SetScreenMode(uint16_t)
 {
     HideMousePointer();
     InitScreen();
-    TRect r(0, 0, DriverScreenWidth, DriverScreenHeight);
-    ChangeBounds(r);
+    ChangeBounds(ScreenBounds());
     ShowMousePointer();
 }
 
@@ -292,8 +291,7 @@ void TProgram::SetScreenVideoMode(const TVideoMode& mode)
     // The drivers keep the full size (wider than 255 cells included).
     DriverScreenWidth = ScreenWidth;
     DriverScreenHeight = ScreenHeight;
-    TRect r(0, 0, DriverScreenWidth, DriverScreenHeight);
-    ChangeBounds(r);
+    ChangeBounds(ScreenBounds());
     ShowMousePointer();
 }
 
