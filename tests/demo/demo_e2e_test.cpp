@@ -206,6 +206,13 @@ public:
         const std::string before = File("before");
         EXPECT_FALSE(before.empty());
         EXPECT_EQ(File("after"), before);
+        // The terminal's own modes are back as a new pane has them: normal
+        // screen, cursor shown, wrap on, no mouse tracking.
+        EXPECT_EQ(Tmux({"display", "-p", "-t", "demo",
+                        "alternate=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag} "
+                        "mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"},
+                       true),
+                  "alternate=0 cursor=1 wrap=1 mouse=0000\n");
     }
 
 private:
