@@ -56,16 +56,18 @@ void Report(benchmark::State& state, size_t bytes, unsigned long writes)
     state.counters["writes/frame"] = benchmark::Counter(double(writes), benchmark::Counter::kAvgIterations);
 }
 
-void BM_UpdateFullRedraw(benchmark::State& state)
+// Times UpdateScreen alone: change() prepares each frame untimed, and the
+// bytes and write calls of each update are gathered untimed afterwards.
+template <class Change>
+void MeasureUpdates(benchmark::State& state, Change change)
 {
     FillScreen(1);
     Settle();
-    unsigned seed = 2;
     size_t bytes = 0;
     unsigned long writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        FillScreen(seed++);
+        change();
         unsigned long before = TermWriteCalls;
         state.ResumeTiming();
         UpdateScreen(false);
@@ -76,18 +78,19 @@ void BM_UpdateFullRedraw(benchmark::State& state)
     }
     Report(state, bytes, writes);
 }
+
+void BM_UpdateFullRedraw(benchmark::State& state)
+{
+    unsigned seed = 2;
+    MeasureUpdates(state, [&] { FillScreen(seed++); });
+}
 BENCHMARK(BM_UpdateFullRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateScattered5Percent(benchmark::State& state)
 {
-    FillScreen(1);
-    Settle();
     std::mt19937 rng(7);
-    const size_t cells = size_t(ScreenWidth) * ScreenHeight;
-    size_t bytes = 0;
-    unsigned long writes = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    MeasureUpdates(state, [&] {
+        const size_t cells = size_t(ScreenWidth) * ScreenHeight;
         for (size_t i = 0; i < cells / 20; ++i) {
             TEnhancedVideoCell& c = EnhancedVideoBuf[rng() % cells];
             if (ExtendedGraphemeClusterDisplayWidth(c.TextView()) == 2)
@@ -95,55 +98,23 @@ void BM_UpdateScattered5Percent(benchmark::State& state)
             c.SetUnit(char16_t(u'a' + rng() % 26));
             c.SetLegacyAttribute(uint8_t(rng() % 128));
         }
-        unsigned long before = TermWriteCalls;
-        state.ResumeTiming();
-        UpdateScreen(false);
-        state.PauseTiming();
-        writes += TermWriteCalls - before;
-        bytes += pty->CollectCount();
-        state.ResumeTiming();
-    }
-    Report(state, bytes, writes);
+    });
 }
 BENCHMARK(BM_UpdateScattered5Percent)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateOneCell(benchmark::State& state)
 {
-    FillScreen(1);
-    Settle();
-    const size_t at = CellIndex(100, 30);
-    size_t bytes = 0;
-    unsigned long writes = 0;
     char16_t ch = u'a';
-    for (auto _ : state) {
-        EnhancedVideoBuf[at].SetUnit(ch);
+    MeasureUpdates(state, [&] {
+        EnhancedVideoBuf[CellIndex(100, 30)].SetUnit(ch);
         ch = ch == u'z' ? u'a' : char16_t(ch + 1);
-        unsigned long before = TermWriteCalls;
-        UpdateScreen(false);
-        state.PauseTiming();
-        writes += TermWriteCalls - before;
-        bytes += pty->CollectCount();
-        state.ResumeTiming();
-    }
-    Report(state, bytes, writes);
+    });
 }
 BENCHMARK(BM_UpdateOneCell)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateUnchanged(benchmark::State& state)
 {
-    FillScreen(1);
-    Settle();
-    size_t bytes = 0;
-    unsigned long writes = 0;
-    for (auto _ : state) {
-        unsigned long before = TermWriteCalls;
-        UpdateScreen(false);
-        state.PauseTiming();
-        writes += TermWriteCalls - before;
-        bytes += pty->CollectCount();
-        state.ResumeTiming();
-    }
-    Report(state, bytes, writes);
+    MeasureUpdates(state, [] {});
 }
 BENCHMARK(BM_UpdateUnchanged)->Unit(benchmark::kMicrosecond);
 
