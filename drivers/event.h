@@ -148,6 +148,15 @@ struct TEvent {
     };
 };
 
+// True for a mouse event that carries wheel steps and no real button: a
+// scroll, never a press. Views that react to clicks skip such events; only
+// views that scroll act on them.
+inline bool IsWheelOnly(const TEvent& event)
+{
+    return (event.What & evMouse) != 0 && (event.Buttons & (mbScrollWheelUp | mbScrollWheelDown)) != 0 &&
+           (event.Buttons & (mbLeftButton | mbRightButton | mbMiddleButton)) == 0;
+}
+
 // Stores a small number in InfoPtr, all bits, so InfoWord reads it back.
 inline void SetInfoNumber(TEvent& event, uintptr_t n) { event.InfoPtr = reinterpret_cast<void*>(n); }
 
