@@ -1,0 +1,284 @@
+#include "views/scrollbar.h"
+
+#include <cmath>
+
+#include "views/group.h"
+
+namespace korvane {
+
+namespace {
+
+// Page area, arrows, indicator: window colours 4, 5, 5.
+const uint8_t palette[] = {3, 4, 5, 5};
+
+const TScrollChars verticalChars{u'\u25B2', u'\u25BC', u'\u2592', u'\u25A0', u'\u2593'};
+const TScrollChars horizontalChars{u'\u25C4', u'\u25BA', u'\u2592', u'\u25A0', u'\u2593'};
+
+int32_t ClampToInt32(int64_t v)
+{
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    return int32_t(v);
+}
+
+// Data of a cmValueChanged, rounded to the nearest integer (ties to even)
+// and held to the 32-bit range; NaN reads as 0.
+int32_t RoundData(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    if (d <= double(INT32_MIN))
+        return INT32_MIN;
+    if (d >= double(INT32_MAX))
+        return INT32_MAX;
+    return int32_t(std::nearbyint(d));
+}
+
+} // namespace
+
+TScrollBar::TScrollBar(const TRect& bounds) : TView(bounds)
+{
+    if (Size.X == 1) {
+        GrowMode = gfGrowLoX | gfGrowHiX | gfGrowHiY;
+        Chars = verticalChars;
+    } else {
+        GrowMode = gfGrowLoY | gfGrowHiX | gfGrowHiY;
+        Chars = horizontalChars;
+    }
+}
+
+PPalette TScrollBar::GetPalette() const { return palette; }
+
+// ---- Measures ----------------------------------------------------------------
+
+int32_t TScrollBar::GetSize() const
+{
+    const int32_t s = Size.X == 1 ? Size.Y : Size.X;
+    return s < 3 ? 3 : s;
+}
+
+int32_t TScrollBar::GetPos() const
+{
+    const int64_t r = int64_t(Max) - Min;
+    if (r == 0)
+        return 1;
+    return int32_t(((int64_t(Value) - Min) * (GetSize() - 3) + r / 2) / r + 1);
+}
+
+int32_t TScrollBar::ValueAt(int32_t i, int32_t s) const
+{
+    return ClampToInt32(((int64_t(Max) - Min) * i + s / 2) / s + Min);
+}
+
+int32_t TScrollBar::GetPartCode(TPoint mouse) const
+{
+    if (!GetExtent().Contains(mouse))
+        return -1;
+    const int32_t mark = Vertical() ? mouse.Y : mouse.X;
+    const int32_t pos = GetPos();
+    const int32_t s = GetSize() - 1;
+    int32_t part;
+    if (mark == pos)
+        return sbIndicator;
+    if (mark < 1)
+        part = sbLeftArrow;
+    else if (mark < pos)
+        part = sbPageLeft;
+    else if (mark < s)
+        part = sbPageRight;
+    else
+        part = sbRightArrow;
+    return Vertical() ? part + 4 : part;
+}
+
+// ---- Drawing -------------------------------------------------------------------
+
+void TScrollBar::Draw() { DrawPos(GetPos()); }
+
+void TScrollBar::DrawPos(int32_t pos)
+{
+    const int32_t s = GetSize() - 1;
+    const uint8_t page = uint8_t(GetColor(1));
+    const uint8_t arrows = uint8_t(GetColor(2));
+    TDrawBuffer b;
+    auto put = [&](int32_t i, char16_t c, uint8_t attr) {
+        if (i >= 0 && i < TDrawBuffer::Size())
+            MoveChar(b, i, std::u16string_view(&c, 1), attr, 1);
+    };
+    put(0, Chars[0], arrows);
+    if (Max == Min) {
+        for (int32_t i = 1; i < s && i < TDrawBuffer::Size(); ++i)
+            put(i, Chars[4], page);
+    } else {
+        for (int32_t i = 1; i < s && i < TDrawBuffer::Size(); ++i)
+            put(i, Chars[2], page);
+        put(pos, Chars[3], uint8_t(GetColor(3)));
+    }
+    put(s, Chars[1], arrows);
+    WriteBuf(0, 0, Size.X, Size.Y, b);
+}
+
+// ---- Value ------------------------------------------------------------------------
+
+void TScrollBar::SetParams(int32_t aValue, int32_t aMin, int32_t aMax, int32_t aPgStep, int32_t aArStep)
+{
+    if (aMax < aMin)
+        aMax = aMin;
+    if (aValue < aMin)
+        aValue = aMin;
+    if (aValue > aMax)
+        aValue = aMax;
+    if (aValue != Value || aMin != Min || aMax != Max) {
+        const bool valueChanged = aValue != Value;
+        Min = aMin;
+        Max = aMax;
+        Value = aValue;
+        DrawView();
+        if (valueChanged)
+            ScrollDraw();
+    }
+    PgStep = aPgStep;
+    ArStep = aArStep;
+}
+
+void TScrollBar::SetValueBy(int64_t delta) { SetValue(ClampToInt32(int64_t(Value) + delta)); }
+
+int32_t TScrollBar::ScrollStep(int32_t part)
+{
+    const int32_t step = (part & 2) ? PgStep : ArStep;
+    return (part & 1) ? step : -step;
+}
+
+void TScrollBar::ScrollDraw()
+{
+    if (Id != 0)
+        MessageId(TopView(), evCommand, cmValueChanged, uint32_t(Id), double(Value), this);
+    MessageId(Owner, evBroadcast, cmScrollBarChanged, uint32_t(Id), double(Value), this);
+}
+
+void TScrollBar::Clicked()
+{
+    MessageId(Owner, evBroadcast, cmScrollBarClicked, uint32_t(Id), double(Value), this);
+}
+
+void TScrollBar::WheelScroll(int32_t steps)
+{
+    int64_t step = int64_t(ArStep) * WheelArrowSteps;
+    if (PgStep > 0 && step > PgStep)
+        step = PgStep;
+    SetValueBy(step * steps);
+}
+
+// ---- Events ------------------------------------------------------------------------
+
+void TScrollBar::HandleEvent(TEvent& event)
+{
+    TView::HandleEvent(event);
+    switch (event.What) {
+    case evMouseDown: {
+        if (IsWheelOnly(event)) {
+            const int32_t steps = ((event.Buttons & mbScrollWheelDown) ? 1 : 0) -
+                                  ((event.Buttons & mbScrollWheelUp) ? 1 : 0);
+            WheelScroll(steps);
+            ClearEvent(event);
+            break;
+        }
+        Clicked();
+        TPoint mouse = MakeLocal(event.Where);
+        const TRect extent = GetExtent();
+        int32_t p = GetPos();
+        const int32_t s = GetSize();
+        const int32_t clickPart = GetPartCode(mouse);
+        if (clickPart == sbIndicator) {
+            const int32_t startValue = Value;
+            bool tracking;
+            do {
+                mouse = MakeLocal(event.Where);
+                tracking = extent.Contains(mouse);
+                int32_t i;
+                if (tracking) {
+                    i = Vertical() ? mouse.Y : mouse.X;
+                    i = i < 0 ? 0 : i > s ? s : i;
+                } else {
+                    i = GetPos();
+                }
+                if (i != p) {
+                    SetValue(ValueAt(i, s));
+                    p = i;
+                }
+            } while (MouseEvent(event, evMouseMove));
+            if (tracking && s > 0)
+                SetValue(ValueAt(p, s));
+            if (Value != startValue)
+                Clicked();
+        } else {
+            do {
+                mouse = MakeLocal(event.Where);
+                if (GetPartCode(mouse) == clickPart)
+                    SetValueBy(ScrollStep(clickPart));
+            } while (MouseEvent(event, evMouseAuto));
+            Clicked();
+        }
+        ClearEvent(event);
+        break;
+    }
+    case evKeyDown: {
+        if (!(State & sfVisible))
+            break;
+        int32_t part = -1;
+        bool toMin = false, toMax = false;
+        const uint16_t key = CtrlToArrow(event.KeyCode);
+        if (Size.Y == 1) {
+            switch (key) {
+            case kbLeft: part = sbLeftArrow; break;
+            case kbRight: part = sbRightArrow; break;
+            case kbCtrlLeft: part = sbPageLeft; break;
+            case kbCtrlRight: part = sbPageRight; break;
+            case kbHome: toMin = true; break;
+            case kbEnd: toMax = true; break;
+            default: return;
+            }
+        } else {
+            switch (key) {
+            case kbUp: part = sbUpArrow; break;
+            case kbDown: part = sbDownArrow; break;
+            case kbPgUp: part = sbPageUp; break;
+            case kbPgDn: part = sbPageDown; break;
+            case kbCtrlPgUp: toMin = true; break;
+            case kbCtrlPgDn: toMax = true; break;
+            default: return;
+            }
+        }
+        Clicked();
+        if (toMin)
+            SetValue(Min);
+        else if (toMax)
+            SetValue(Max);
+        else
+            SetValueBy(ScrollStep(part));
+        ClearEvent(event);
+        break;
+    }
+    case evCommand:
+        if (event.Command == cmValueChanged && Id != 0 && event.Id == uint32_t(Id) && event.InfoPtr != this) {
+            SetValue(RoundData(event.Data));
+            ClearEvent(event);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+TScrollBar* NewIdScrollBar(int32_t x, int32_t y, int32_t length, int32_t aId, bool horizontal)
+{
+    const TRect r = horizontal ? TRect(x, y, x + length, y + 1) : TRect(x, y, x + 1, y + length);
+    auto* bar = new TScrollBar(r);
+    bar->Id = aId;
+    bar->Options |= ofPostProcess;
+    return bar;
+}
+
+} // namespace korvane

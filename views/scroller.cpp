@@ -1,0 +1,122 @@
+#include "views/scroller.h"
+
+namespace korvane {
+
+namespace {
+
+// Normal text, selected text: window colours 6, 7.
+const uint8_t palette[] = {2, 6, 7};
+
+void ShowIf(TScrollBar* bar, bool show)
+{
+    if (!bar)
+        return;
+    if (show)
+        bar->Show();
+    else
+        bar->Hide();
+}
+
+} // namespace
+
+TScroller::TScroller(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar)
+    : TView(bounds), HScrollBar(aHScrollBar), VScrollBar(aVScrollBar)
+{
+    Options |= ofSelectable;
+    EventMask |= evBroadcast;
+}
+
+PPalette TScroller::GetPalette() const { return palette; }
+
+void TScroller::CheckDraw()
+{
+    if (DrawLock == 0 && DrawFlag) {
+        DrawFlag = false;
+        DrawView();
+    }
+}
+
+void TScroller::ScrollTo(int32_t x, int32_t y)
+{
+    ++DrawLock;
+    if (HScrollBar)
+        HScrollBar->SetValue(x);
+    if (VScrollBar)
+        VScrollBar->SetValue(y);
+    --DrawLock;
+    CheckDraw();
+}
+
+void TScroller::SetLimit(int32_t x, int32_t y)
+{
+    Limit = TPoint{x, y};
+    ++DrawLock;
+    // Cleared visibility keeps the bars from drawing while they change.
+    auto configure = [](TScrollBar* bar, int32_t limit, int32_t size) {
+        if (!bar)
+            return;
+        const uint16_t saved = bar->State;
+        bar->State &= uint16_t(~sfVisible);
+        const int64_t max = int64_t(limit) - size;
+        bar->SetParams(bar->Value, 0, max < INT32_MIN ? INT32_MIN : max > INT32_MAX ? INT32_MAX : int32_t(max),
+                       size - 1, bar->ArStep);
+        bar->State = saved;
+    };
+    configure(HScrollBar, x, Size.X);
+    configure(VScrollBar, y, Size.Y);
+    --DrawLock;
+    CheckDraw();
+}
+
+void TScroller::ScrollDraw()
+{
+    const TPoint d{HScrollBar ? HScrollBar->Value : 0, VScrollBar ? VScrollBar->Value : 0};
+    if (d == Delta)
+        return;
+    SetCursor(Cursor.X + Delta.X - d.X, Cursor.Y + Delta.Y - d.Y);
+    Delta = d;
+    if (DrawLock == 0)
+        DrawView();
+    else
+        DrawFlag = true;
+}
+
+void TScroller::HandleEvent(TEvent& event)
+{
+    // A wheel step scrolls the vertical bar (the horizontal one when there
+    // is no other) and does not select the scroller.
+    if (event.What == evMouseDown && IsWheelOnly(event)) {
+        if (TScrollBar* bar = VScrollBar ? VScrollBar : HScrollBar) {
+            bar->WheelScroll(((event.Buttons & mbScrollWheelDown) ? 1 : 0) -
+                             ((event.Buttons & mbScrollWheelUp) ? 1 : 0));
+            ClearEvent(event);
+            return;
+        }
+    }
+    TView::HandleEvent(event);
+    if (event.What == evBroadcast && event.Command == cmScrollBarChanged && event.InfoPtr &&
+        (event.InfoPtr == HScrollBar || event.InfoPtr == VScrollBar))
+        ScrollDraw();
+}
+
+void TScroller::SetState(uint16_t aState, bool enable)
+{
+    TView::SetState(aState, enable);
+    if (aState & (sfActive | sfSelected)) {
+        const bool show = GetState(sfActive | sfSelected);
+        ShowIf(HScrollBar, show);
+        ShowIf(VScrollBar, show);
+    }
+}
+
+void TScroller::ChangeBounds(const TRect& bounds)
+{
+    SetBounds(bounds);
+    ++DrawLock;
+    SetLimit(Limit.X, Limit.Y);
+    --DrawLock;
+    DrawFlag = false;
+    DrawView();
+}
+
+} // namespace korvane
