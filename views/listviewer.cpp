@@ -12,15 +12,6 @@ namespace {
 // divider: dialog colours 26 .. 29.
 const uint8_t palette[] = {5, 26, 26, 27, 28, 29};
 
-int32_t ClampToInt32(int64_t v)
-{
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    return int32_t(v);
-}
-
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
@@ -164,14 +155,8 @@ void TListViewer::Draw()
 void TListViewer::ShowBars()
 {
     const bool show = GetState(sfActive | sfVisible);
-    for (TScrollBar* bar : {HScrollBar, VScrollBar}) {
-        if (!bar)
-            continue;
-        if (show)
-            bar->Show();
-        else
-            bar->Hide();
-    }
+    ShowScrollBar(HScrollBar, show);
+    ShowScrollBar(VScrollBar, show);
 }
 
 void TListViewer::SetState(uint16_t aState, bool enable)

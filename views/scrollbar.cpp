@@ -14,15 +14,6 @@ const uint8_t palette[] = {3, 4, 5, 5};
 const TScrollChars verticalChars{u'\u25B2', u'\u25BC', u'\u2592', u'\u25A0', u'\u2593'};
 const TScrollChars horizontalChars{u'\u25C4', u'\u25BA', u'\u2592', u'\u25A0', u'\u2593'};
 
-int32_t ClampToInt32(int64_t v)
-{
-    if (v < INT32_MIN)
-        return INT32_MIN;
-    if (v > INT32_MAX)
-        return INT32_MAX;
-    return int32_t(v);
-}
-
 // Data of a cmValueChanged, rounded to the nearest integer (ties to even)
 // and held to the 32-bit range; NaN reads as 0.
 int32_t RoundData(double d)
@@ -279,6 +270,16 @@ TScrollBar* NewIdScrollBar(int32_t x, int32_t y, int32_t length, int32_t aId, bo
     bar->Id = aId;
     bar->Options |= ofPostProcess;
     return bar;
+}
+
+void ShowScrollBar(TScrollBar* bar, bool show)
+{
+    if (!bar)
+        return;
+    if (show)
+        bar->Show();
+    else
+        bar->Hide();
 }
 
 } // namespace korvane

@@ -7,6 +7,7 @@
 // the value is broadcast to the owner (cmScrollBarChanged); a bar with a
 // non-zero Id also tells the modal view, so bars of the same Id follow it.
 #include <array>
+#include <climits>
 #include <cstdint>
 
 #include "views/view.h"
@@ -38,6 +39,12 @@ using TScrollChars = std::array<char16_t, 5>;
 
 // Arrow steps a wheel step scrolls.
 constexpr int32_t WheelArrowSteps = 3;
+
+// Scroll arithmetic is done in 64 bits and held to the 32-bit range.
+constexpr int32_t ClampToInt32(int64_t v)
+{
+    return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : int32_t(v);
+}
 
 class TScrollBar : public TView {
 public:
@@ -100,5 +107,8 @@ private:
 // column), with the given Id and ofPostProcess so it follows the bars of its
 // Id and reacts to keys. Not inserted.
 TScrollBar* NewIdScrollBar(int32_t x, int32_t y, int32_t length, int32_t aId, bool horizontal);
+
+// Shows or hides a bar that a view steers; nothing for nullptr.
+void ShowScrollBar(TScrollBar* bar, bool show);
 
 } // namespace korvane

@@ -7,16 +7,6 @@ namespace {
 // Normal text, selected text: window colours 6, 7.
 const uint8_t palette[] = {2, 6, 7};
 
-void ShowIf(TScrollBar* bar, bool show)
-{
-    if (!bar)
-        return;
-    if (show)
-        bar->Show();
-    else
-        bar->Hide();
-}
-
 } // namespace
 
 TScroller::TScroller(const TRect& bounds, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar)
@@ -57,9 +47,7 @@ void TScroller::SetLimit(int32_t x, int32_t y)
             return;
         const uint16_t saved = bar->State;
         bar->State &= uint16_t(~sfVisible);
-        const int64_t max = int64_t(limit) - size;
-        bar->SetParams(bar->Value, 0, max < INT32_MIN ? INT32_MIN : max > INT32_MAX ? INT32_MAX : int32_t(max),
-                       size - 1, bar->ArStep);
+        bar->SetParams(bar->Value, 0, ClampToInt32(int64_t(limit) - size), size - 1, bar->ArStep);
         bar->State = saved;
     };
     configure(HScrollBar, x, Size.X);
@@ -104,8 +92,8 @@ void TScroller::SetState(uint16_t aState, bool enable)
     TView::SetState(aState, enable);
     if (aState & (sfActive | sfSelected)) {
         const bool show = GetState(sfActive | sfSelected);
-        ShowIf(HScrollBar, show);
-        ShowIf(VScrollBar, show);
+        ShowScrollBar(HScrollBar, show);
+        ShowScrollBar(VScrollBar, show);
     }
 }
 
