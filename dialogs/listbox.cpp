@@ -47,7 +47,9 @@ void TListBox::SetData(void* rec)
     std::memcpy(&list, bytes + ListOffset, sizeof list);
     std::memcpy(&selection, bytes + SelectionOffset, sizeof selection);
     NewList(list);
-    FocusItem(selection);
+    // The record's index is held to the items there are: focusing an item
+    // beyond them would scroll the list past its end.
+    FocusItemNum(selection);
     DrawView();
 }
 

@@ -33,6 +33,8 @@ public:
     void Done() override;
     uint32_t DataSize() override;
     void GetData(void* rec) override;
+    // NewList with the record's collection, then the record's index focused
+    // (held to the items there are) and a redraw.
     void SetData(void* rec) override;
     std::u16string GetText(int32_t item, int32_t maxLen) override;
 

@@ -1,5 +1,6 @@
 #include "views/scrollbar.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "views/group.h"
@@ -93,22 +94,38 @@ void TScrollBar::DrawPos(int32_t pos)
     const int32_t s = GetSize() - 1;
     const uint8_t page = uint8_t(GetColor(1));
     const uint8_t arrows = uint8_t(GetColor(2));
-    TDrawBuffer b;
-    auto put = [&](int32_t i, char16_t c, uint8_t attr) {
-        if (i >= 0 && i < TDrawBuffer::Size())
-            MoveChar(b, i, std::u16string_view(&c, 1), attr, 1);
-    };
-    put(0, Chars[0], arrows);
-    if (Max == Min) {
-        for (int32_t i = 1; i < s && i < TDrawBuffer::Size(); ++i)
-            put(i, Chars[4], page);
-    } else {
-        for (int32_t i = 1; i < s && i < TDrawBuffer::Size(); ++i)
-            put(i, Chars[2], page);
-        put(pos, Chars[3], uint8_t(GetColor(3)));
+    const uint8_t indicator = uint8_t(GetColor(3));
+    // A vertical bar may be taller than a draw buffer: it goes out in runs
+    // of rows, one cell each.
+    const int32_t length = Vertical() ? Size.Y : Size.X;
+    for (int32_t base = 0; base == 0 || base < length; base += TDrawBuffer::Size()) {
+        TDrawBuffer b;
+        for (int32_t k = 0; k < TDrawBuffer::Size() && base + k <= s; ++k) {
+            const int32_t i = base + k;
+            char16_t c;
+            uint8_t attr;
+            if (i == 0 || i == s) {
+                c = Chars[i == 0 ? 0 : 1];
+                attr = arrows;
+            } else if (Max == Min) {
+                c = Chars[4];
+                attr = page;
+            } else if (i == pos) {
+                c = Chars[3];
+                attr = indicator;
+            } else {
+                c = Chars[2];
+                attr = page;
+            }
+            MoveChar(b, k, std::u16string_view(&c, 1), attr, 1);
+        }
+        if (Vertical())
+            WriteBuf(0, base, 1, std::min(Size.Y - base, TDrawBuffer::Size()), b);
+        else
+            WriteBuf(0, 0, Size.X, Size.Y, b);
+        if (!Vertical())
+            break;
     }
-    put(s, Chars[1], arrows);
-    WriteBuf(0, 0, Size.X, Size.Y, b);
 }
 
 // ---- Value ------------------------------------------------------------------------

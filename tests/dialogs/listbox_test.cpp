@@ -162,6 +162,13 @@ TEST(ListBox, DataRecordIsTheCollectionAndTheFocus)
     t.box->NewList(next.List);
     EXPECT_EQ(t.box->List->Count, 3);
 
+    // An index beyond the items focuses the last one, still in view.
+    TListBoxRec far{Strings({u"p", u"q", u"r"}), 99};
+    t.box->SetData(&far);
+    EXPECT_EQ(t.box->Focused, 2);
+    EXPECT_EQ(t.box->TopItem, 0);
+    EXPECT_EQ(t.Row(2), u" r                  ");
+
     t.box->NewList(nullptr);
     EXPECT_EQ(t.box->Range, 0);
     EXPECT_EQ(t.box->List, nullptr);

@@ -104,6 +104,15 @@ TEST(ScrollBarLook, IndicatorPlaceForEveryKindOfRange)
     }
 }
 
+TEST(ScrollBarLook, BarTallerThanADrawBufferReachesItsEnd)
+{
+    ViewScene s(4, 320);
+    auto* bar = s.Add(new TScrollBar(TRect(1, 0, 2, 300)));
+    bar->SetParams(100, 0, 100, 1, 1);
+    const std::u16string column = Column(s, 1, 0, 301);
+    EXPECT_EQ(column, u"▲" + Repeat(u'▒', 297) + u"■▼ ");
+}
+
 TEST(ScrollBarLook, HorizontalBarAndItsColours)
 {
     Scene sc;
