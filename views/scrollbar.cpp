@@ -156,7 +156,7 @@ void TScrollBar::SetValueBy(int64_t delta) { SetValue(ClampToInt32(int64_t(Value
 int32_t TScrollBar::ScrollStep(int32_t part)
 {
     const int32_t step = (part & 2) ? PgStep : ArStep;
-    return (part & 1) ? step : -step;
+    return (part & 1) ? step : ClampToInt32(-int64_t(step));
 }
 
 void TScrollBar::ScrollDraw()

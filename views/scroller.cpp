@@ -61,7 +61,7 @@ void TScroller::ScrollDraw()
     const TPoint d{HScrollBar ? HScrollBar->Value : 0, VScrollBar ? VScrollBar->Value : 0};
     if (d == Delta)
         return;
-    SetCursor(Cursor.X + Delta.X - d.X, Cursor.Y + Delta.Y - d.Y);
+    SetCursor(ClampToInt32(int64_t(Cursor.X) + Delta.X - d.X), ClampToInt32(int64_t(Cursor.Y) + Delta.Y - d.Y));
     Delta = d;
     if (DrawLock == 0)
         DrawView();

@@ -237,6 +237,10 @@ TEST(ScrollBarMouse, DraggingAHugeRangeNeitherOverflowsNorLeavesIt)
     key = KeyDown(kbLeft);
     bar->HandleEvent(key);
     EXPECT_EQ(bar->Value, INT32_MIN);
+    // The most negative step still steps the other way.
+    bar->SetParams(0, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN);
+    EXPECT_EQ(bar->ScrollStep(sbLeftArrow), INT32_MAX);
+    EXPECT_EQ(bar->ScrollStep(sbPageRight), INT32_MIN);
 }
 
 TEST(ScrollBarMouse, WheelStepsScrollWithoutClicking)
