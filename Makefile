@@ -4,9 +4,10 @@ SAN_BUILD  ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+PREFIX     ?= /usr/local
 CONFIGURE  := cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps deps-test build run test test-unit test-sanitize test-package fuzz bench screenshots clean
+.PHONY: deps deps-test build run install test test-unit test-sanitize test-package fuzz bench screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -20,6 +21,12 @@ run: deps
 	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo
 	$(BUILD)/bin/korvane-demo
+
+# The library, its headers and its CMake and pkg-config files into PREFIX.
+install: deps
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 build: deps-test
 	$(CONFIGURE) -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON -DKORVANE_EXAMPLES=ON
