@@ -4,42 +4,66 @@ SAN_BUILD  ?= build-sanitize
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
+PREFIX     ?= /usr/local
+CONFIGURE  := cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps build run test test-unit test-sanitize fuzz bench clean
+.PHONY: deps deps-test build run install test test-unit test-sanitize test-package fuzz bench screenshots clean
 
 deps:
 	@scripts/install-deps
 
-$(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+deps-test:
+	@scripts/install-deps test
 
-build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+# The demo and what it needs, nothing else: a first build configures
+# without the tests and benchmarks, a later one keeps what it finds.
+run: deps
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo
 	$(BUILD)/bin/korvane-demo
+
+# The library, its headers and its CMake and pkg-config files into PREFIX.
+install: deps
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+build: deps-test
+	$(CONFIGURE) -DKORVANE_TESTS=ON -DKORVANE_BENCH=ON -DKORVANE_EXAMPLES=ON
+	cmake --build $(BUILD) -j $(JOBS)
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(SAN_BUILD)/build.ninja: | deps
+$(SAN_BUILD)/build.ninja: | deps-test
 	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF
 
-test-sanitize: deps $(SAN_BUILD)/build.ninja
+test-sanitize: deps-test $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-$(FUZZ_BUILD)/build.ninja: | deps
+$(FUZZ_BUILD)/build.ninja: | deps-test
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF
 
-fuzz: deps $(FUZZ_BUILD)/build.ninja
+fuzz: deps-test $(FUZZ_BUILD)/build.ninja
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	scripts/run-fuzzers $(FUZZ_BUILD)
 
-test: test-unit test-sanitize fuzz
+# The installed package and the examples built against it (find_package,
+# pkg-config, add_subdirectory).
+test-package: build
+	JOBS=$(JOBS) scripts/check-package $(BUILD)
+
+test: test-unit test-sanitize fuzz test-package
 
 bench: build
 	scripts/run-benchmarks $(BUILD)
+
+screenshots:
+	@scripts/install-deps screenshot
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo
+	scripts/screenshots $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(FUZZ_BUILD)

@@ -19,15 +19,17 @@ using namespace korvane;
 
 // Every allocation of the program is counted, to show that a key costs none.
 static std::atomic<long> allocations{0};
-void* operator new(std::size_t n)
+// Kept out of line, so the compiler pairs new with delete rather than the
+// malloc inside one with the free inside the other.
+[[gnu::noinline]] void* operator new(std::size_t n)
 {
     ++allocations;
     if (void* p = std::malloc(n ? n : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

@@ -361,11 +361,13 @@ TEST_F(Program, AltDigitsSelectNumberedWindows)
         const uint16_t code = e.KeyCode;
         program->HandleEvent(e);
         EXPECT_EQ(!three->numbers.empty(), c.broadcast) << char(c.digit);
-        if (c.broadcast)
+        if (c.broadcast) {
             EXPECT_EQ(three->numbers.front(), c.digit - u'0');
+        }
         EXPECT_EQ(e.What, c.taken ? evNothing : evKeyDown) << char(c.digit);
-        if (!c.taken)
+        if (!c.taken) {
             EXPECT_EQ(e.KeyCode, code);
+        }
     }
 }
 

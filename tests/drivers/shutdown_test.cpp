@@ -215,6 +215,11 @@ struct SignalCase {
     Ending ending;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os)
+{
+    *os << "SIG" << sigabbrev_np(c.sig) << (c.ending == Ending::RaiseItself ? " raised by the child" : " sent to the loop");
+}
+
 class SignalRestore : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(SignalRestore, PutsTheTerminalBackAndDiesOfTheSignal)
@@ -253,7 +258,8 @@ TEST_P(RunErrorRestore, ExitHandlerPutsTheTerminalBackAndKeepsTheCode)
     EXPECT_NE(r.output.rfind("\x1b[2J", leave), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(FatalErrors, RunErrorRestore, ::testing::Values(211, 213, 214));
+INSTANTIATE_TEST_SUITE_P(FatalErrors, RunErrorRestore, ::testing::Values(211, 213, 214),
+                         [](const auto& info) { return "Status" + std::to_string(info.param); });
 
 TEST(TerminalGone, ChildInTheEventLoopEndsWhenTheMasterCloses)
 {

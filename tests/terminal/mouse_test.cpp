@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "input_fixture.h"
+#include "support/param_name.h"
 #include "terminal/console.h"
 
 namespace korvane {
@@ -135,6 +136,8 @@ struct Dropped {
     std::vector<char16_t> keys; // what follows the dropped report, as characters
 };
 
+void PrintTo(const Dropped& d, std::ostream* os) { *os << d.name; }
+
 class DroppedReports : public MouseReports, public ::testing::WithParamInterface<Dropped> {};
 
 TEST_P(DroppedReports, GiveNoEventAndKeepLaterInput)
@@ -261,6 +264,17 @@ struct ModeCase {
     TMouseMode mode;
 };
 
+// TERM, then COLORTERM when it is set.
+std::string ModeCaseName(const ModeCase& c)
+{
+    std::string n = c.term ? c.term : "no TERM";
+    if (c.colorterm)
+        n += std::string(" ") + c.colorterm;
+    return n;
+}
+
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << ModeCaseName(c) << " -> mode " << int(c.mode); }
+
 class MouseModeSelection : public InputTest, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(MouseModeSelection, FollowsTermAndColorterm)
@@ -287,7 +301,8 @@ const ModeCase ModeCases[] = {
     {"vt100", nullptr, mmNone},
     {nullptr, nullptr, mmNone},
 };
-INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases));
+INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases),
+                         [](const auto& info) { return test::ParamName(ModeCaseName(info.param)); });
 
 class MouseTracking : public InputTest {};
 

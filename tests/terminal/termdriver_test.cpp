@@ -8,6 +8,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/param_name.h"
 #include "support/pty_terminal.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
@@ -168,6 +169,14 @@ struct ColourCase {
     const char* expected; // the attribute sequence written before "X"
 };
 
+std::string ColourCaseName(const ColourCase& c)
+{
+    return std::string(c.term) + " fg" + std::to_string(c.fg) + " bg" + std::to_string(c.bg) +
+           (c.attrs ? " attrs" + std::to_string(c.attrs) : "");
+}
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << ColourCaseName(c); }
+
 class TerminalColours : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(TerminalColours, AttributeSequenceFromDefaultLook)
@@ -191,7 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"xterm", 7, 0, evaBold | evaUnderlined, "\e[1;4m"},
                       ColourCase{"xterm", 7, 0, evaInverse, "\e[7m"},
                       ColourCase{"xterm", 7, 0, evaDoublyUnderlined | evaCrossedOut, "\e[21;9m"},
-                      ColourCase{"beterm", 12, 0, 0, "\e[31m"}));
+                      ColourCase{"beterm", 12, 0, 0, "\e[31m"}),
+    [](const auto& info) { return test::ParamName(ColourCaseName(info.param)); });
 
 TEST(TerminalDriver, BrightToNormalForegroundOnLinuxSwitchesBoldOff)
 {
@@ -504,7 +514,9 @@ TEST(ScreenFrontEnd, CodePagesAcceptOnlySingleByteOnes)
     ASSERT_GT(n, 4);
     bool has437 = false, has28591 = false;
     for (int32_t i = 0; i < n; ++i) {
-        if (i > 0) EXPECT_LT(GetSupportedCodePage(i - 1), GetSupportedCodePage(i));
+        if (i > 0) {
+            EXPECT_LT(GetSupportedCodePage(i - 1), GetSupportedCodePage(i));
+        }
         has437 |= GetSupportedCodePage(i) == 437;
         has28591 |= GetSupportedCodePage(i) == 28591;
     }

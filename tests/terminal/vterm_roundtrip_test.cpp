@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/param_name.h"
 #include "support/pty_terminal.h"
 #include "support/vterm_terminal.h"
 #include "terminal/termdriver.h"
@@ -250,7 +251,7 @@ private:
     {
         int w = ExtendedGraphemeClusterDisplayWidth(text);
         if (w == 2 && x >= ScreenWidth - 1) {
-            text = u"x";
+            text.assign(1, u'x');
             w = 1;
         }
         TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
@@ -338,14 +339,17 @@ struct RoundTripCase {
     unsigned seed;
 };
 
-std::string CaseName(const testing::TestParamInfo<RoundTripCase>& info)
+std::string Describe(const RoundTripCase& c)
 {
-    std::string n = std::string(info.param.family.term) + "_" + (info.param.family.utf8 ? "utf8" : "latin1") + "_" +
-                    std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows);
-    for (char& c : n)
-        if (!isalnum((unsigned char)c))
-            c = '_';
-    return n;
+    return std::string(c.family.term) + " " + (c.family.utf8 ? "utf8" : "latin1") + " " + std::to_string(c.columns) +
+           "x" + std::to_string(c.rows);
+}
+
+std::string CaseName(const testing::TestParamInfo<RoundTripCase>& info) { return test::ParamName(Describe(info.param)); }
+
+void PrintTo(const RoundTripCase& c, std::ostream* os)
+{
+    *os << Describe(c) << ", " << c.frames << " frames, seed " << c.seed;
 }
 
 class VtermRoundTrip : public testing::TestWithParam<RoundTripCase> {};
@@ -423,10 +427,11 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
     vt.Feed(pty.Collect());
     EXPECT_FALSE(vt.AltScreen());
     EXPECT_TRUE(vt.CursorVisible());
-    if (altScreen) // back on the normal screen, which was never written
+    if (altScreen) { // back on the normal screen, which was never written
         for (int y = 0; y < k.rows; ++y)
             for (int x = 0; x < k.columns; ++x)
                 ASSERT_EQ(Utf8(vt.Cell(x, y).text), " ") << x << ", " << y;
+    }
 }
 
 const Family xterm256{"xterm-256color", "C.UTF-8", false, true};
