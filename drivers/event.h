@@ -239,6 +239,10 @@ constexpr int TerminalGoneExitCode = 1;
 
 uint16_t GetAltCode(char16_t ch);
 char16_t GetAltChar(uint16_t keyCode);
+// The letter an Alt key event stands for: GetAltChar of its key code, or
+// else a character beyond ASCII typed with Alt (which has no key code of its
+// own, so Alt+Cyrillic or Greek letters match hot letters too). 0 for none.
+char16_t GetAltChar(const TEvent& event);
 char16_t GetCtrlChar(uint16_t keyCode);
 uint16_t GetCtrlCode(char16_t ch);
 uint16_t CtrlToArrow(uint16_t keyCode);

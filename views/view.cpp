@@ -445,7 +445,8 @@ void TView::PutEvent(TEvent& event)
 
 void TView::HandleEvent(TEvent& event)
 {
-    if (event.What == evMouseDown && !(State & (sfSelected | sfDisabled)) && (Options & ofSelectable)) {
+    if (event.What == evMouseDown && !IsWheelOnly(event) && !(State & (sfSelected | sfDisabled)) &&
+        (Options & ofSelectable)) {
         if (!Focus() || !(Options & ofFirstClick))
             ClearEvent(event);
     }
@@ -704,9 +705,10 @@ void TView::KeyEvent(TEvent& event)
 
 bool TView::MouseEvent(TEvent& event, uint16_t mask)
 {
+    // Wheel steps while a button is tracked neither end nor continue it.
     do
         GetEvent(event);
-    while (!(event.What & (uint32_t(mask) | evMouseUp)));
+    while (!(event.What & (uint32_t(mask) | evMouseUp)) || IsWheelOnly(event));
     return event.What != evMouseUp;
 }
 

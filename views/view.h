@@ -166,7 +166,8 @@ public:
     virtual void SetData(void* rec);
     virtual void GetEvent(TEvent& event);
     virtual void PutEvent(TEvent& event);
-    // A mouse press on a selectable view that is not selected focuses it.
+    // A mouse press (not a wheel step) on a selectable view that is not
+    // selected focuses it.
     virtual void HandleEvent(TEvent& event);
     virtual void ChangeBounds(const TRect& bounds);
     virtual void SizeLimits(TPoint& min, TPoint& max);
