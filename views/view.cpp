@@ -269,6 +269,7 @@ TView::TView(const TRect& bounds)
 
 TView::~TView()
 {
+    TGroup::ForgetView(this);
     // Normally Done has already left the owner; a view deleted without it
     // still must not stay linked.
     if (Owner) {
