@@ -121,7 +121,9 @@ void Through(int32_t x1, int32_t x2, const TView* p, int shadows, const TWriteRo
                 WriteUp(x1, x2, g, shadows, w);
             return;
         }
-        if (!(p->State & sfVisible) || w.row < p->Origin.Y)
+        // A view that covers no cell hides nothing and casts no shadow: it
+        // must not split the row (and with it a wide cluster).
+        if (!(p->State & sfVisible) || p->Size.X <= 0 || p->Size.Y <= 0 || w.row < p->Origin.Y)
             continue;
         if (w.row < p->Origin.Y + p->Size.Y) {
             // The row crosses p's body.
@@ -213,7 +215,7 @@ bool ExposedThrough(int32_t x1, int32_t x2, const TView* p, const TView* target,
         p = p->Next;
         if (p == target)
             return ExposedUp(x1, x2, g, row);
-        if (!(p->State & sfVisible) || row < p->Origin.Y || row >= p->Origin.Y + p->Size.Y)
+        if (!(p->State & sfVisible) || p->Size.X <= 0 || row < p->Origin.Y || row >= p->Origin.Y + p->Size.Y)
             continue;
         const int32_t left = p->Origin.X;
         const int32_t right = left + p->Size.X;
