@@ -197,7 +197,10 @@ void SetWallClock(TWallClock clock);
 // A key from the terminal layer, normalised, or What = evNothing (with the
 // rest of the record untouched) when none is waiting.
 void GetKeyEvent(TEvent& event);
-// A mouse event, an auto-repeat event, or the whole record zeroed.
+// A mouse event, an auto-repeat event, or the whole record zeroed. A wheel
+// step is an evMouseDown and an evMouseUp that carry only its wheel bit
+// (IsWheelOnly); it leaves double clicks and a held button's auto-repeat
+// alone. A press that brings no button arrives as evMouseMove.
 void GetMouseEvent(TEvent& event);
 // A command or broadcast from the terminal's system events (size change,
 // focus in and out, close request), or evNothing.

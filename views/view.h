@@ -208,6 +208,8 @@ public:
     // ---- Events ----
     void ClearEvent(TEvent& event) { korvane::ClearEvent(event, this); }
     void KeyEvent(TEvent& event);
+    // The next event of a kind in mask or a release (false for a release),
+    // for tracking a held button; wheel steps are passed over.
     bool MouseEvent(TEvent& event, uint16_t mask);
     bool EventAvail();
 
