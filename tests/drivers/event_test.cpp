@@ -259,7 +259,7 @@ TEST(KeyCodeOperations, AltCharOfAKeyEvent)
         {kbAltX, 0, kbAltShift, u'X'},
         {kbAltX, 0, 0, u'X'},                  // the key code alone says Alt
         {0x3500, u'н', kbAltShift, u'н'},      // Alt with a letter beyond ASCII
-        {0x3500, u'Ω', kbAltShift | kbLeftShift, u'Ω'},
+        {0x3500, u'Ω', uint8_t(kbAltShift | uint8_t(kbLeftShift)), u'Ω'},
         {0x353F, u'н', 0, 0},                  // the plain letter is no Alt key
         {0x3500, u'н', 0, 0},
         {0x353F, u'н', kbAltShift, 0},         // a character in the low byte
