@@ -30,6 +30,10 @@ TPoint downWhere;
 uint32_t downTicks = 0;
 uint32_t autoTicks = 0; // 0: no button held
 uint32_t autoDelay = 0;
+uint8_t wheelDown = 0;  // wheel bits of a step whose release has not come yet
+
+constexpr uint8_t RealButtons = mbLeftButton | mbRightButton | mbMiddleButton;
+constexpr uint8_t WheelBits = mbScrollWheelUp | mbScrollWheelDown;
 
 // The event queue.
 TEvent queue[EventQueueSize];
@@ -184,17 +188,34 @@ void GetMouseEvent(TEvent& event)
         MouseWhere.X = m.X;
         MouseWhere.Y = m.Y;
         event.Double = false;
+        uint8_t buttons = uint8_t(m.Buttons);
+        uint8_t held = buttons; // the buttons that stay down after this event
         switch (m.Action) {
         case maPress:
+            if (const uint8_t wheel = buttons & WheelBits) {
+                // A wheel step scrolls, it is no click: it carries only its
+                // wheel bit, so every view sees it as wheel-only, and leaves
+                // the press, double-click and auto-repeat state alone.
+                event.What = evMouseDown;
+                buttons = wheel;
+                held = uint8_t(held & ~WheelBits);
+                wheelDown = wheel;
+                break;
+            }
+            if (!(buttons & RealButtons)) {
+                // A press that brings no button is no press.
+                event.What = evMouseMove;
+                break;
+            }
             event.What = evMouseDown;
             // Both presses at one cell: compared with the first press, since
             // with motion reporting the last event is usually a move that
             // already sits at the new cell.
-            if (uint8_t(m.Buttons) == downButtons && downWhere == MouseWhere &&
+            if (buttons == downButtons && downWhere == MouseWhere &&
                 lastWhere == MouseWhere &&
                 int32_t(now - downTicks) <= int32_t(DoubleDelay))
                 event.Double = true;
-            downButtons = uint8_t(m.Buttons);
+            downButtons = buttons;
             downWhere = MouseWhere;
             downTicks = now;
             autoTicks = now != 0 ? now : 1;
@@ -202,7 +223,14 @@ void GetMouseEvent(TEvent& event)
             break;
         case maRelease:
             event.What = evMouseUp;
-            autoTicks = 0;
+            if (wheelDown && !(buttons & wheelDown) && (buttons & RealButtons) == (lastButtons & RealButtons)) {
+                // The end of a wheel step: wheel-only too, and a button held
+                // meanwhile goes on repeating.
+                buttons = wheelDown;
+            } else {
+                autoTicks = 0;
+            }
+            wheelDown = 0;
             break;
         case maMove:
             event.What = evMouseMove;
@@ -210,9 +238,9 @@ void GetMouseEvent(TEvent& event)
         default:
             break;
         }
-        event.Buttons = uint8_t(m.Buttons);
+        event.Buttons = buttons;
         event.Where = MouseWhere;
-        lastButtons = event.Buttons;
+        lastButtons = held;
         lastWhere = event.Where;
     } else {
         uint32_t now = MouseEvents && autoTicks != 0 ? GetDosTicks() : 0;
@@ -353,6 +381,15 @@ char16_t GetAltChar(uint16_t keyCode)
     for (char16_t c = 1; c < 0x80; ++c)
         if (AltScan(c) == scan)
             return c;
+    return 0;
+}
+
+char16_t GetAltChar(const TEvent& event)
+{
+    if (char16_t c = GetAltChar(event.KeyCode))
+        return c;
+    if ((event.KeyShift & kbAltShift) && event.CharCode == 0 && event.UnicodeChar >= 0x80)
+        return char16_t(event.UnicodeChar);
     return 0;
 }
 

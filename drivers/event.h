@@ -197,7 +197,10 @@ void SetWallClock(TWallClock clock);
 // A key from the terminal layer, normalised, or What = evNothing (with the
 // rest of the record untouched) when none is waiting.
 void GetKeyEvent(TEvent& event);
-// A mouse event, an auto-repeat event, or the whole record zeroed.
+// A mouse event, an auto-repeat event, or the whole record zeroed. A wheel
+// step is an evMouseDown and an evMouseUp that carry only its wheel bit
+// (IsWheelOnly); it leaves double clicks and a held button's auto-repeat
+// alone. A press that brings no button arrives as evMouseMove.
 void GetMouseEvent(TEvent& event);
 // A command or broadcast from the terminal's system events (size change,
 // focus in and out, close request), or evNothing.
@@ -239,6 +242,10 @@ constexpr int TerminalGoneExitCode = 1;
 
 uint16_t GetAltCode(char16_t ch);
 char16_t GetAltChar(uint16_t keyCode);
+// The letter an Alt key event stands for: GetAltChar of its key code, or
+// else a character beyond ASCII typed with Alt (which has no key code of its
+// own, so Alt+Cyrillic or Greek letters match hot letters too). 0 for none.
+char16_t GetAltChar(const TEvent& event);
 char16_t GetCtrlChar(uint16_t keyCode);
 uint16_t GetCtrlCode(char16_t ch);
 uint16_t CtrlToArrow(uint16_t keyCode);

@@ -211,7 +211,8 @@ uint16_t TMenuView::Execute()
     do {
         action = doNothing;
         GetEvent(e);
-        switch (e.What) {
+        // Wheel steps choose, open and close nothing.
+        switch (IsWheelOnly(e) ? evNothing : e.What) {
         case evMouseDown:
             if (MouseInView(e.Where) || MouseInOwner(e)) {
                 TrackMouse(e, mouseActive);
@@ -276,7 +277,7 @@ uint16_t TMenuView::Execute()
                 break;
             default: {
                 TMenuView* target = this;
-                char16_t ch = GetAltChar(e.KeyCode);
+                char16_t ch = GetAltChar(e);
                 if (ch == 0)
                     ch = e.UnicodeChar ? char16_t(e.UnicodeChar) : char16_t(e.CharCode);
                 else
@@ -371,10 +372,11 @@ void TMenuView::HandleEvent(TEvent& event)
         return;
     switch (event.What) {
     case evMouseDown:
-        DoSelect(event);
+        if (!IsWheelOnly(event))
+            DoSelect(event);
         break;
     case evKeyDown:
-        if (FindItem(GetAltChar(event.KeyCode))) {
+        if (FindItem(GetAltChar(event))) {
             DoSelect(event);
         } else if (TMenuItem* p = HotKey(event.KeyCode); p && CommandEnabled(p->Command)) {
             PutBackAsCommand(this, event, p->Command);

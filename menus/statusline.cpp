@@ -109,7 +109,7 @@ void TStatusLine::Update()
 void TStatusLine::HandleEvent(TEvent& event)
 {
     TView::HandleEvent(event);
-    switch (event.What) {
+    switch (IsWheelOnly(event) ? evNothing : event.What) {
     case evMouseDown: {
         TStatusItem* t = nullptr;
         do {

@@ -131,6 +131,11 @@ void BuildTree()
     }
     for (const TKeySequence& k : KeySequences)
         AddSequence(k.Sequence, k.CharValue, k.ScanValue, k.ShiftValue);
+    // st's Insert; its Delete "\e[P" is F4 on the terminals with SCO keys.
+    AddSequence("\033[4h", 0, 0x52, 0);
+    const char* term = std::getenv("TERM");
+    if (term && (std::strcmp(term, "st") == 0 || StartsWith(term, "st-")))
+        AddSequence("\033[P", 0, 0x53, 0);
 }
 
 void FreeTree()
@@ -353,6 +358,181 @@ uint32_t DecodeUtf8(uint8_t b)
     return cp;
 }
 
+// ---- Parameterised control sequences ------------------------------------------------
+// Modified cursor, editing and function keys arrive as "\e[1;<m>X" and
+// "\e[<n>;<m>~" (m = 1 + Shift 1 + Alt 2 + Ctrl 4 + Meta 8), and from rxvt as
+// "\e[<n>^", "\e[<n>$" and "\e[<n>@" (Ctrl, Shift, Ctrl+Shift). The table
+// holds only some of them; the others are decoded here as the plain key with
+// the modifiers in the shift state, which the post-processing turns into the
+// modified key code.
+
+// True once the bytes read hold "\e[" or "\eO": the rest of a sequence a
+// terminal sends, not keys a person types.
+bool InSequence(const uint8_t* buf, size_t len)
+{
+    for (size_t i = 0; i + 1 < len; ++i)
+        if (buf[i] == ESC && (buf[i + 1] == '[' || buf[i + 1] == 'O'))
+            return true;
+    return false;
+}
+
+bool IsCsiParameter(uint8_t c) { return c >= 0x30 && c <= 0x3F; }
+bool IsCsiIntermediate(uint8_t c) { return c >= 0x20 && c <= 0x2F; }
+bool IsCsiFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
+
+// "\e[" followed by parameter bytes and then intermediate bytes only: a
+// control sequence that has not reached its final byte.
+bool IsOpenCsi(const uint8_t* buf, size_t len)
+{
+    if (len < 2 || buf[0] != ESC || buf[1] != '[')
+        return false;
+    size_t i = 2;
+    while (i < len && IsCsiParameter(buf[i]))
+        ++i;
+    while (i < len && IsCsiIntermediate(buf[i]))
+        ++i;
+    return i == len;
+}
+
+// Scan code of the key numbered n in "\e[<n>~" (0 for none).
+uint8_t TildeKeyScan(uint32_t n)
+{
+    static const uint8_t Keys[25] = {
+        0,    0x47, 0x52, 0x53, 0x4F, 0x49, 0x51, 0x47, 0x4F, 0,    // 0-9: Home Ins Del End PgUp PgDn Home End
+        0,    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0,    0x40, 0x41, 0x42, // 10-19: F1-F5, F6-F8
+        0x43, 0x44, 0,    0x85, 0x86,                               // 20-24: F9 F10, F11 F12
+    };
+    return n < 25 ? Keys[n] : 0;
+}
+
+// Scan code of the key whose final byte is f in "\e[1;<m>f" (0 for none).
+uint8_t LetterKeyScan(uint8_t f)
+{
+    switch (f) {
+    case 'A': return 0x48;
+    case 'B': return 0x50;
+    case 'C': return 0x4D;
+    case 'D': return 0x4B;
+    case 'E': return 0x4C;
+    case 'H': return 0x47;
+    case 'F': return 0x4F;
+    case 'P': return 0x3B;
+    case 'Q': return 0x3C;
+    case 'R': return 0x3D;
+    case 'S': return 0x3E;
+    default: return 0;
+    }
+}
+
+// The key of a complete control sequence "\e[" params final, as a scan code
+// and the modifiers; false when it is not one of the key forms.
+bool DecodeCsiKey(const uint8_t* params, size_t n, uint8_t final, uint8_t& scan, TEnhancedShiftState& shift)
+{
+    // One or two decimal numbers separated by ";", nothing else.
+    uint32_t num[2] = {0, 1};
+    size_t count = 0;
+    size_t i = 0;
+    while (count < 2) {
+        size_t start = i;
+        uint32_t v = 0;
+        while (i < n && params[i] >= '0' && params[i] <= '9' && i - start < 5)
+            v = v * 10 + (params[i++] - '0');
+        if (i == start)
+            return false;
+        num[count++] = v;
+        if (i == n)
+            break;
+        if (params[i++] != ';')
+            return false;
+    }
+    if (i != n)
+        return false;
+    uint32_t m = num[1];
+    if (final == '~') {
+        scan = TildeKeyScan(num[0]);
+    } else if (count == 2 && num[0] == 1) {
+        scan = LetterKeyScan(final);
+    } else if (count == 1 && (final == '^' || final == '$' || final == '@')) {
+        scan = TildeKeyScan(num[0]);
+        m = final == '^' ? 5 : final == '$' ? 2 : 6;
+    } else {
+        return false;
+    }
+    if (scan == 0 || m < 1 || m > 16)
+        return false;
+    const uint32_t bits = m - 1;
+    shift = 0;
+    if (bits & 1)
+        shift |= ssShift;
+    if (bits & (2 | 8)) // Meta counts as Alt
+        shift |= ssAlt;
+    if (bits & 4)
+        shift |= ssCtrl;
+    return true;
+}
+
+// Bytes of a sequence that did not complete, one character event each.
+void QueueBytes(TEnhancedKeyEvent e, const uint8_t* bytes, size_t len)
+{
+    for (size_t i = 0; i < len; ++i) {
+        e.AsciiChar = bytes[i];
+        e.VirtualScanCode = bytes[i];
+        e.UnicodeChar = 0;
+        QueueKey(e);
+    }
+}
+
+// Completes a control sequence whose first len bytes are in buf and whose
+// next byte is next. A key form queues its key; any other complete sequence
+// is dropped whole. A byte that cannot continue a sequence (or no byte within
+// the wait) leaves what was read as characters, the byte read again next.
+void ReadRestOfCsi(TEnhancedKeyEvent e, const uint8_t* buf, size_t len, uint8_t next)
+{
+    uint8_t seq[64];
+    std::memcpy(seq, buf, len);
+    size_t n = len;
+    bool intermediate = false;
+    bool overlong = false;
+    uint8_t c = next;
+    uint8_t scan = 0;
+    TEnhancedShiftState shift = 0;
+    auto queueKey = [&] {
+        e.AsciiChar = 0;
+        e.UnicodeChar = 0;
+        e.VirtualScanCode = uint16_t(scan << 8);
+        e.ShiftState |= shift;
+        QueueKey(e);
+    };
+    for (;;) {
+        if (IsCsiFinal(c))
+            break;
+        // rxvt ends its Shift forms with "$", which other sequences use
+        // before their final byte: "\e[<n>$" with a key number is complete.
+        if (c == '$' && !intermediate && !overlong && DecodeCsiKey(seq + 2, n - 2, c, scan, shift)) {
+            queueKey();
+            return;
+        }
+        if ((IsCsiParameter(c) && !intermediate) || IsCsiIntermediate(c)) {
+            intermediate = intermediate || IsCsiIntermediate(c);
+            if (n < sizeof seq)
+                seq[n++] = c;
+            else
+                overlong = true;
+        } else {
+            UnreadByte(c);
+            QueueBytes(e, seq, n);
+            return;
+        }
+        if (!ReadByte(c, SequenceWaitMs)) {
+            QueueBytes(e, seq, n);
+            return;
+        }
+    }
+    if (!overlong && !intermediate && DecodeCsiKey(seq + 2, n - 2, c, scan, shift))
+        queueKey();
+    // otherwise not a key: dropped
+}
+
 // Reads and decodes input into the key queue; returns the oldest queued
 // event, or NilEnhancedKeyEvent. Waits for the first byte.
 TEnhancedKeyEvent ReadKey()
@@ -373,9 +553,11 @@ TEnhancedKeyEvent ReadKey()
         size_t len = 0;
         buf[len++] = b;
         bool handler = node->CanBeTerminal && node->SpecialHandler;
+        bool openCsi = false; // stopped inside a control sequence the tree does not know
+        uint8_t stop = 0;     // the byte that did not fit
         while (!handler && node->Child) {
             uint8_t c;
-            if (!ReadByte(c, EscapeWaitMs))
+            if (!ReadByte(c, InSequence(buf, len) ? SequenceWaitMs : EscapeWaitMs))
                 break;
             if (c == ESC && XtermMeta) {
                 uint8_t d;
@@ -391,8 +573,12 @@ TEnhancedKeyEvent ReadKey()
             }
             TTreeElement* child = FindChild(node, c);
             if (!child) {
-                if (c != 0) // a NUL that breaks a sequence is dropped
+                if (!node->CanBeTerminal && IsOpenCsi(buf, len) && c >= 0x20 && c <= 0x7E) {
+                    openCsi = true;
+                    stop = c;
+                } else if (c != 0) { // a NUL that breaks a sequence is dropped
                     UnreadByte(c);
+                }
                 break;
             }
             node = child;
@@ -403,7 +589,9 @@ TEnhancedKeyEvent ReadKey()
             if (len < sizeof buf)
                 buf[len++] = c;
         }
-        if (handler) {
+        if (openCsi) {
+            ReadRestOfCsi(e, buf, len, stop);
+        } else if (handler) {
             node->SpecialHandler();
             e.AsciiChar = 0;
             e.UnicodeChar = 0;
@@ -418,12 +606,7 @@ TEnhancedKeyEvent ReadKey()
             }
             // otherwise a terminal answer: swallowed
         } else {
-            for (size_t i = 0; i < len; ++i) {
-                e.AsciiChar = buf[i];
-                e.VirtualScanCode = buf[i];
-                e.UnicodeChar = 0;
-                QueueKey(e);
-            }
+            QueueBytes(e, buf, len);
         }
     } else if (Utf8Input) {
         QueueCodePoint(e, DecodeUtf8(b));
@@ -510,7 +693,17 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
                     s = 0xA5;
                 else if (s >= 0x02 && s <= 0x0D)
                     s = uint8_t(s + 0x76);
-                c = 0, u = 0;
+                // A character beyond ASCII has no key of its own: it keeps
+                // the scan code of "?" and the character itself, so a hot
+                // letter can still match it.
+                if (c >= 0x80 || u >= 0x80) {
+                    s = CharToScan('?');
+                    if (u == 0)
+                        u = c;
+                } else {
+                    u = 0;
+                }
+                c = 0;
             }
             if (shift && c == TAB)
                 s = 0x0F, c = 0, u = 0;

@@ -169,8 +169,11 @@ bool KeyboardInputPending();
 // input; true when some is waiting. Blocks in the byte source's wait (poll),
 // never spins.
 bool WaitForInput(int ms);
-// Milliseconds the decoder waits for the rest of an escape sequence.
+// Milliseconds the decoder waits for the byte after an ESC.
 constexpr int EscapeWaitMs = 10;
+// Milliseconds it waits for each further byte once "\e[" or "\eO" has been
+// read (a terminal's sequence split by a slow link, a mouse report).
+constexpr int SequenceWaitMs = 100;
 // Milliseconds it waits for the continuation bytes of a UTF-8 character.
 constexpr int Utf8WaitMs = 50;
 

@@ -13,7 +13,8 @@ constexpr TEnhancedShiftState ssCS = ShiftBit(essCtrl) | ShiftBit(essShift);
 // extended codes: F1-F10 0x3B-0x44, F11/F12 0x85/0x86; with Shift 0x54-0x5D,
 // 0x87/0x88; with Ctrl 0x5E-0x67, 0x89/0x8A; with Alt 0x68-0x71, 0x8B/0x8C.
 // 0xF0-0xFF stand for Shift and Ctrl+Shift cursor keys and are translated
-// by the key post-processing.
+// by the key post-processing. rxvt numbers its Shift+F-keys two places on
+// ("\e[23~" and "\e[24~", Shift+F1 and F2, are its F11 and F12 as well).
 const TKeySequence KeySequences[KeySequenceCount] = {
     {0x00, 0x1E, ssA, "\033A"},
     {0x00, 0x30, ssA, "\033B"},
@@ -144,14 +145,14 @@ const TKeySequence KeySequences[KeySequenceCount] = {
     {0x00, 0x50, 0, "\033OB"},
     {0x00, 0x4D, 0, "\033OC"},
     {0x00, 0x4B, 0, "\033OD"},
-    {0x00, 0x54, ssS, "\033[25~"},
-    {0x00, 0x55, ssS, "\033[26~"},
-    {0x00, 0x56, ssS, "\033[28~"},
-    {0x00, 0x57, ssS, "\033[29~"},
-    {0x00, 0x58, ssS, "\033[31~"},
-    {0x00, 0x59, ssS, "\033[32~"},
-    {0x00, 0x5A, ssS, "\033[33~"},
-    {0x00, 0x5B, ssS, "\033[34~"},
+    {0x00, 0x56, ssS, "\033[25~"},
+    {0x00, 0x57, ssS, "\033[26~"},
+    {0x00, 0x58, ssS, "\033[28~"},
+    {0x00, 0x59, ssS, "\033[29~"},
+    {0x00, 0x5A, ssS, "\033[31~"},
+    {0x00, 0x5B, ssS, "\033[32~"},
+    {0x00, 0x5C, ssS, "\033[33~"},
+    {0x00, 0x5D, ssS, "\033[34~"},
     {0x00, 0x87, ssS, "\033[23$"},
     {0x00, 0x88, ssS, "\033[24$"},
     {0x00, 0x54, ssS, "\033[11;2~"},
@@ -288,10 +289,10 @@ const TKeySequence KeySequences[KeySequenceCount] = {
     {0x00, 0x91, ssC, "\033[1;5B"},
     {0x00, 0x74, ssC, "\033[1;5C"},
     {0x00, 0x73, ssC, "\033[1;5D"},
-    {0x00, 0x8D, ssC, "\033[Oa"},
-    {0x00, 0x91, ssC, "\033[Ob"},
-    {0x00, 0x74, ssC, "\033[Oc"},
-    {0x00, 0x73, ssC, "\033[Od"},
+    {0x00, 0x8D, ssC, "\033Oa"},
+    {0x00, 0x91, ssC, "\033Ob"},
+    {0x00, 0x74, ssC, "\033Oc"},
+    {0x00, 0x73, ssC, "\033Od"},
     {0x00, 0x75, ssC, "\033[1;5F"},
     {0x00, 0x75, ssC, "\033[8^"},
     {0x00, 0x77, ssC, "\033[1;5H"},

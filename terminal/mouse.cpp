@@ -164,19 +164,23 @@ const TMouseDriver TerminalDriver = [] {
 TMouseDriver CurrentDriver = TerminalDriver;
 bool Started = false;
 
-// Buttons of a report's button code: bits 0, 1 and 6; the extra buttons
-// 8-11 (bit 7) are not reported.
-uint16_t MapButton(unsigned b)
+// Button of a report's button code without its modifier bits (Shift 4,
+// Meta 8, Ctrl 16) and motion bit (32): mbLeft, mbMiddle, mbRight, a wheel
+// step, 0 for "no button" (3 in the normal form), or OtherButton for what
+// has no button of its own here: the horizontal wheel (66, 67) and the extra
+// buttons 8 to 11 (128 and up; rxvt's normal form sends them as 68 and up).
+constexpr uint16_t OtherButton = 0xFFFF;
+
+uint16_t MapButton(unsigned code)
 {
-    if (b & 0x80)
-        return 0;
-    switch (b & 0x43) {
+    switch (code) {
     case 0: return mbLeft;
     case 1: return mbMiddle;
     case 2: return mbRight;
+    case 3: return 0;
     case 64: return mbWheelUp;
     case 65: return mbWheelDown;
-    default: return 0;
+    default: return OtherButton;
     }
 }
 
@@ -205,7 +209,7 @@ bool ReadSgrNumber(uint32_t& value, uint8_t& stop)
     bool digits = false;
     for (;;) {
         uint8_t c;
-        if (!KeyboardReadByte(c, EscapeWaitMs))
+        if (!KeyboardReadByte(c, SequenceWaitMs))
             return false;
         if (c >= '0' && c <= '9') {
             if (value < 10000000)
@@ -230,20 +234,35 @@ void DecodeNormalMouseReport()
 {
     uint8_t r[3];
     for (uint8_t& c : r)
-        if (!KeyboardReadByte(c, EscapeWaitMs))
+        if (!KeyboardReadByte(c, SequenceWaitMs))
             return; // cut short: dropped
     if (r[0] < 32 || r[1] < 33 || r[2] < 33)
         return; // out of range: dropped
+    const unsigned code = r[0] - 32u;
+    // Below 64 the low two bits are the button; from 64 only the two wheel
+    // codes count: Shift, Meta or Ctrl on a wheel step read the same as
+    // rxvt's extra buttons and are left out with them.
+    const uint16_t button = MapButton(code < 64 ? code & 3 : code);
+    if (button == OtherButton)
+        return;
     TMouseEvent e;
-    e.Buttons = MapButton(r[0] - 32u);
     e.X = uint16_t(r[1] - 33);
     e.Y = uint16_t(r[2] - 33);
+    if (button & WheelButtons) {
+        // A wheel step keeps the buttons held, so it never reads as their
+        // release.
+        e.Buttons = LastReport.Buttons | button;
+        e.Action = maPress;
+        QueueReport(e, button, LastReport.Buttons);
+        return;
+    }
+    e.Buttons = button;
     e.Action = maMove;
     if (!LastReport.Buttons && e.Buttons)
         e.Action = maPress;
     else if (LastReport.Buttons && !e.Buttons)
         e.Action = maRelease;
-    QueueReport(e, e.Buttons & WheelButtons, 0);
+    QueueReport(e, 0, 0);
 }
 
 void DecodeSgrMouseReport()
@@ -266,7 +285,11 @@ void DecodeSgrMouseReport()
         e.Action = maMove;
         e.Buttons = LastReport.Buttons;
     } else {
-        uint16_t m = MapButton(b);
+        const uint16_t m = MapButton(b & ~0x1Cu);
+        // No button of its own (or none at all) is no press; a wheel step
+        // gets its release here, so one the terminal sends is not another.
+        if (m == OtherButton || m == 0 || ((m & WheelButtons) && stop == 'm'))
+            return;
         wheel = m & WheelButtons;
         if (stop == 'M') {
             e.Action = maPress;

@@ -22,6 +22,18 @@ void BackToFront(TView* last, F&& action)
 
 } // namespace
 
+TGroup::TExecFrame* TGroup::ExecFrames = nullptr;
+
+void TGroup::ForgetView(const TView* p)
+{
+    for (TExecFrame* f = ExecFrames; f; f = f->Outer) {
+        if (f->SaveCurrent == p) {
+            f->SaveCurrent = nullptr;
+            f->CurrentGone = true;
+        }
+    }
+}
+
 TGroup::TGroup(const TRect& bounds) : TView(bounds)
 {
     Options |= ofSelectable | ofBuffered;
@@ -127,6 +139,7 @@ void TGroup::Delete(TView* p)
     // once it is gone.
     if (Current == p)
         SetCurrent(nullptr, NormalSelect);
+    ForgetView(p);
     UnlinkView(p);
     p->Owner = nullptr;
     p->Next = nullptr;
@@ -274,7 +287,8 @@ uint16_t TGroup::ExecView(TView* p)
     const uint16_t saveOptions = p->Options;
     TGroup* saveOwner = p->Owner;
     TView* saveTopView = TheTopView;
-    TView* saveCurrent = Current;
+    TExecFrame frame{Current, false, ExecFrames};
+    ExecFrames = &frame;
     TCommandSet saveCommands;
     GetCommands(saveCommands);
 
@@ -289,7 +303,13 @@ uint16_t TGroup::ExecView(TView* p)
 
     if (!saveOwner)
         Delete(p);
-    SetCurrent(saveCurrent, LeaveSelect);
+    ExecFrames = frame.Outer;
+    // The view that was current may have been freed during the run: then
+    // the first selectable view takes its place.
+    if (frame.CurrentGone)
+        ResetCurrent();
+    else
+        SetCurrent(frame.SaveCurrent, LeaveSelect);
     p->SetState(sfModal, false);
     p->Options = saveOptions;
     TheTopView = saveTopView;

@@ -121,6 +121,16 @@ public:
 
 private:
     friend class TView;
+    // The current view each running ExecView will restore, innermost first
+    // (one chain for all groups). A view that leaves its group or is freed
+    // meanwhile is forgotten, so no run restores a view that is gone.
+    struct TExecFrame {
+        TView* SaveCurrent;
+        bool CurrentGone;
+        TExecFrame* Outer;
+    };
+    static TExecFrame* ExecFrames;
+    static void ForgetView(const TView* p);
     void LinkView(TView* p, TView* target);
     void UnlinkView(TView* p);
     TView* FindNext(bool forwards) const;

@@ -121,7 +121,9 @@ void Through(int32_t x1, int32_t x2, const TView* p, int shadows, const TWriteRo
                 WriteUp(x1, x2, g, shadows, w);
             return;
         }
-        if (!(p->State & sfVisible) || w.row < p->Origin.Y)
+        // A view that covers no cell hides nothing and casts no shadow: it
+        // must not split the row (and with it a wide cluster).
+        if (!(p->State & sfVisible) || p->Size.X <= 0 || p->Size.Y <= 0 || w.row < p->Origin.Y)
             continue;
         if (w.row < p->Origin.Y + p->Size.Y) {
             // The row crosses p's body.
@@ -213,7 +215,7 @@ bool ExposedThrough(int32_t x1, int32_t x2, const TView* p, const TView* target,
         p = p->Next;
         if (p == target)
             return ExposedUp(x1, x2, g, row);
-        if (!(p->State & sfVisible) || row < p->Origin.Y || row >= p->Origin.Y + p->Size.Y)
+        if (!(p->State & sfVisible) || p->Size.X <= 0 || row < p->Origin.Y || row >= p->Origin.Y + p->Size.Y)
             continue;
         const int32_t left = p->Origin.X;
         const int32_t right = left + p->Size.X;
@@ -269,6 +271,7 @@ TView::TView(const TRect& bounds)
 
 TView::~TView()
 {
+    TGroup::ForgetView(this);
     // Normally Done has already left the owner; a view deleted without it
     // still must not stay linked.
     if (Owner) {
@@ -445,7 +448,8 @@ void TView::PutEvent(TEvent& event)
 
 void TView::HandleEvent(TEvent& event)
 {
-    if (event.What == evMouseDown && !(State & (sfSelected | sfDisabled)) && (Options & ofSelectable)) {
+    if (event.What == evMouseDown && !IsWheelOnly(event) && !(State & (sfSelected | sfDisabled)) &&
+        (Options & ofSelectable)) {
         if (!Focus() || !(Options & ofFirstClick))
             ClearEvent(event);
     }
@@ -704,9 +708,10 @@ void TView::KeyEvent(TEvent& event)
 
 bool TView::MouseEvent(TEvent& event, uint16_t mask)
 {
+    // Wheel steps while a button is tracked neither end nor continue it.
     do
         GetEvent(event);
-    while (!(event.What & (uint32_t(mask) | evMouseUp)));
+    while (!(event.What & (uint32_t(mask) | evMouseUp)) || IsWheelOnly(event));
     return event.What != evMouseUp;
 }
 

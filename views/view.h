@@ -166,7 +166,8 @@ public:
     virtual void SetData(void* rec);
     virtual void GetEvent(TEvent& event);
     virtual void PutEvent(TEvent& event);
-    // A mouse press on a selectable view that is not selected focuses it.
+    // A mouse press (not a wheel step) on a selectable view that is not
+    // selected focuses it.
     virtual void HandleEvent(TEvent& event);
     virtual void ChangeBounds(const TRect& bounds);
     virtual void SizeLimits(TPoint& min, TPoint& max);
@@ -207,6 +208,8 @@ public:
     // ---- Events ----
     void ClearEvent(TEvent& event) { korvane::ClearEvent(event, this); }
     void KeyEvent(TEvent& event);
+    // The next event of a kind in mask or a release (false for a release),
+    // for tracking a held button; wheel steps are passed over.
     bool MouseEvent(TEvent& event, uint16_t mask);
     bool EventAvail();
 

@@ -248,6 +248,34 @@ TEST(KeyCodeOperations, AltCodesAndCharacters)
         EXPECT_EQ(GetAltChar(GetAltCode(c)), c);
 }
 
+TEST(KeyCodeOperations, AltCharOfAKeyEvent)
+{
+    struct {
+        uint16_t code;
+        char16_t uni;
+        uint8_t shift;
+        char16_t alt;
+    } cases[] = {
+        {kbAltX, 0, kbAltShift, u'X'},
+        {kbAltX, 0, 0, u'X'},                  // the key code alone says Alt
+        {0x3500, u'н', kbAltShift, u'н'},      // Alt with a letter beyond ASCII
+        {0x3500, u'Ω', uint8_t(kbAltShift | uint8_t(kbLeftShift)), u'Ω'},
+        {0x353F, u'н', 0, 0},                  // the plain letter is no Alt key
+        {0x3500, u'н', 0, 0},
+        {0x353F, u'н', kbAltShift, 0},         // a character in the low byte
+        {0x3500, u'/', kbAltShift, 0},         // ASCII has its Alt codes
+        {0x9800, 0, kbAltShift, 0},            // Alt+Up
+    };
+    for (const auto& c : cases) {
+        TEvent e;
+        e.What = evKeyDown;
+        e.KeyCode = c.code;
+        e.UnicodeChar = c.uni;
+        e.KeyShift = c.shift;
+        EXPECT_EQ(GetAltChar(e), c.alt) << std::hex << c.code << " " << unsigned(c.uni);
+    }
+}
+
 TEST(KeyCodeOperations, CtrlCharactersAndWordStarArrows)
 {
     EXPECT_EQ(GetCtrlChar(0x1F13), u'S');
@@ -359,7 +387,8 @@ protected:
     }
     void TearDown() override
     {
-        Put(0, 70, 20); // buttons up
+        Put(0, 70, 20); // buttons up, seen by the event layer so its repeat stops
+        Get();
         DrainMouse();
         MouseReverse = false;
         ButtonCount = savedCount_;
@@ -512,6 +541,94 @@ TEST_F(MouseEventsTest, AutoRepeatFollowsTheLastPosition)
     TEvent e = Get();
     EXPECT_EQ(e.What, evMouseAuto);
     EXPECT_EQ(e.Where, (TPoint{9, 9}));
+}
+
+// A wheel step is a scroll, never a click: its press and release carry only
+// the wheel bit, and neither starts, stops or disturbs a held button's
+// auto-repeat. A press that brings no button is none.
+TEST_F(MouseEventsTest, WheelStepsAndButtonlessPressesAreNoClicks)
+{
+    struct Step {
+        int tick;
+        int buttons; // reported buttons, -1: nothing new from the terminal
+        uint32_t what;
+        uint8_t delivered;
+    };
+    struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"wheel_alone",
+         {{0, mbWheelUp, evMouseDown, mbScrollWheelUp},
+          {0, 0, evMouseUp, mbScrollWheelUp},
+          {20, -1, evNothing, 0}}},
+        {"wheel_down_alone",
+         {{0, mbWheelDown, evMouseDown, mbScrollWheelDown}, {0, 0, evMouseUp, mbScrollWheelDown}, {20, -1, evNothing, 0}}},
+        {"wheel_while_left_held",
+         {{0, mbLeft, evMouseDown, mbLeftButton},
+          {2, mbLeft | mbWheelUp, evMouseDown, mbScrollWheelUp},
+          {2, mbLeft, evMouseUp, mbScrollWheelUp},
+          {8, -1, evMouseAuto, mbLeftButton},
+          {9, mbLeft | mbWheelDown, evMouseDown, mbScrollWheelDown},
+          {9, mbLeft, evMouseUp, mbScrollWheelDown},
+          {10, -1, evMouseAuto, mbLeftButton},
+          {10, 0, evMouseUp, 0},
+          {30, -1, evNothing, 0}}},
+        {"wheel_between_two_clicks",
+         {{0, mbLeft, evMouseDown, mbLeftButton},
+          {0, 0, evMouseUp, 0},
+          {1, mbWheelUp, evMouseDown, mbScrollWheelUp},
+          {1, 0, evMouseUp, mbScrollWheelUp},
+          {2, mbLeft, evMouseDown, mbLeftButton}}},
+    };
+    int t = 0;
+    for (const auto& c : cases) {
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& st = c.steps[i];
+            Tick(t + st.tick);
+            if (st.buttons >= 0)
+                Put(uint16_t(st.buttons), 6, 6);
+            TEvent e = Get();
+            EXPECT_EQ(e.What, st.what) << c.name << " step " << i;
+            if (st.what == evNothing)
+                continue;
+            EXPECT_EQ(e.Buttons, st.delivered) << c.name << " step " << i;
+            EXPECT_EQ(IsWheelOnly(e), (st.delivered & (mbScrollWheelUp | mbScrollWheelDown)) != 0) << c.name << " step " << i;
+        }
+        Put(0, 70, 20);
+        Get();
+        DrainMouse();
+        t += 200;
+    }
+
+    // The second click above is a double click: the wheel step between the
+    // two presses did not count as one.
+    Tick(t);
+    Put(mbLeft, 6, 6);
+    Get();
+    Put(0, 6, 6);
+    Get();
+    Put(mbWheelUp, 6, 6);
+    Get();
+    Put(0, 6, 6);
+    Get();
+    Tick(t + 2);
+    Put(mbLeft, 6, 6);
+    TEvent e = Get();
+    EXPECT_EQ(e.What, evMouseDown);
+    EXPECT_TRUE(e.Double);
+    Put(0, 6, 6);
+    Get();
+
+    // A press that brings no button (the queue keeps its press action: the
+    // buttons did not change) moves the pointer and starts no auto-repeat.
+    Tick(t + 100);
+    PutTerminalMouseEvent({0, 6, 6, maPress});
+    e = Get();
+    EXPECT_EQ(e.What, evMouseMove);
+    EXPECT_EQ(e.Buttons, 0);
+    Tick(t + 130);
+    EXPECT_EQ(Get().What, evNothing);
 }
 
 TEST_F(MouseEventsTest, ReverseSwapsLeftAndRightOnly)

@@ -476,6 +476,73 @@ TEST_F(MenuViews, ClickOutsideClosesEveryMenuAndIsConsumed)
     EXPECT_TRUE(root->script.empty());
 }
 
+// Wheel steps are scrolls: over the bar, over an open box's entries or
+// outside it they open, choose and close nothing.
+TEST_F(MenuViews, WheelStepsAreNoClicks)
+{
+    const struct { int x, y; } idlePlaces[] = {{2, 0}, {8, 0}, {30, 0}};
+    for (auto p : idlePlaces) {
+        for (uint8_t wheel : {mbScrollWheelUp, mbScrollWheelDown}) {
+            for (uint32_t what : {evMouseDown, evMouseUp}) {
+                TEvent e = Route(Wheel(what, p.x, p.y, wheel));
+                EXPECT_EQ(e.What, what) << p.x;
+                ExpectNothingPending();
+                EXPECT_EQ(OpenBoxes(), 0);
+            }
+        }
+    }
+
+    // The File box is open with "New" highlighted.
+    const struct { int x, y; } openPlaces[] = {{3, 3}, {3, 6}, {8, 0}, {30, 10}};
+    for (auto p : openPlaces) {
+        root->Push(Wheel(evMouseDown, p.x, p.y, mbScrollWheelDown));
+        root->Push(Wheel(evMouseUp, p.x, p.y, mbScrollWheelDown));
+    }
+    root->Do([&] {
+        ASSERT_EQ(OpenBoxes(), 1);
+        EXPECT_EQ(FrontBox()->Menu, file->SubMenu);
+        EXPECT_EQ(FrontBox()->Current, fNew);
+    });
+    root->Push(Key(kbEsc));
+    Route(Key(kbAltF));
+    ExpectNothingPending();
+    EXPECT_TRUE(root->script.empty());
+}
+
+// Alt with a letter beyond ASCII has no Alt key code; its character matches
+// hot letters as the plain letter does, on the bar and from an open box.
+TEST_F(MenuViews, AltWithACyrillicLetterMatchesItsHotLetter)
+{
+    TMenu* menu = NewMenu(
+        NewSubMenu(u"~Ф~айл", 0, NewMenu(NewItem(u"~О~ткрыть", u"", 0, cmOpen, 0, nullptr)),
+        NewSubMenu(u"~П~равка", 0, NewMenu(NewItem(u"~В~ырезать", u"", 0, cmCut, 0, nullptr)), nullptr)));
+    TMenuBar* cyr = new TMenuBar(TRect(0, 0, 40, 1), menu);
+    root->Delete(bar);
+    Destroy(bar);
+    bar = cyr;
+    root->Insert(cyr);
+    auto alt = [](char16_t ch) {
+        TEvent e = Key(0x3500, ch);
+        e.KeyShift = kbAltShift;
+        return e;
+    };
+    EXPECT_EQ(GetAltChar(alt(u'ф')), u'ф');
+
+    root->Do([&] {
+        ASSERT_EQ(OpenBoxes(), 1);
+        EXPECT_EQ(FrontBox()->Menu, menu->Items->SubMenu);
+    });
+    root->Push(alt(u'п')); // another bar entry, lower case
+    root->Do([&] {
+        ASSERT_EQ(OpenBoxes(), 1);
+        EXPECT_EQ(FrontBox()->Menu, menu->Items->Next->SubMenu);
+    });
+    root->Push(Key(0x353F, u'в')); // a plain letter in the box
+    TEvent e = Route(alt(u'Ф'));
+    EXPECT_EQ(e.What, evNothing);
+    ExpectCommand(cmCut);
+}
+
 TEST_F(MenuViews, PopupRunsAloneAndTakesCtrlLettersWhileIdle)
 {
     TMenu* menu = NewMenu(NewItem(u"~O~ne", u"", 0, cmNew, 0,

@@ -29,6 +29,15 @@ inline TEvent Key(uint16_t keyCode, char16_t unicode = 0)
     return e;
 }
 
+// A wheel step's press or release as the event layer delivers it: only the
+// wheel bit.
+inline TEvent Wheel(uint32_t what, int x, int y, uint8_t wheel)
+{
+    TEvent e = Mouse(what, x, y);
+    e.Buttons = wheel;
+    return e;
+}
+
 inline TEvent Command(uint16_t command, uint32_t what = evCommand)
 {
     TEvent e;

@@ -191,6 +191,28 @@ TEST_F(StatusLine, ReleaseOutsideLabelsOrOnADisabledOneIssuesNothing)
     }
 }
 
+TEST_F(StatusLine, WheelStepsIssueNothing)
+{
+    for (int x : {2, 12, 25})
+        for (uint8_t wheel : {mbScrollWheelUp, mbScrollWheelDown})
+            for (uint32_t what : {evMouseDown, evMouseUp}) {
+                TEvent e = Route(Wheel(what, x, 11, wheel));
+                EXPECT_EQ(e.What, what) << x;
+                ExpectNothingPending();
+            }
+}
+
+TEST_F(StatusLine, WheelStepsDuringAClickDoNotEndIt)
+{
+    root->Push(Wheel(evMouseDown, 2, 11, mbScrollWheelUp));
+    root->Push(Wheel(evMouseUp, 2, 11, mbScrollWheelUp));
+    root->Push(Mouse(evMouseMove, 12, 11));
+    root->Push(Mouse(evMouseUp, 12, 11, 0));
+    Route(Mouse(evMouseDown, 2, 11));
+    ExpectCommand(cmQuit);
+    EXPECT_TRUE(root->script.empty());
+}
+
 TEST_F(StatusLine, CommandSetChangeRedraws)
 {
     EnableCommands(TCommandSet{cmZoom});

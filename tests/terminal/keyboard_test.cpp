@@ -33,7 +33,7 @@ constexpr TEnhancedShiftState C = ShiftBit(essCtrl);
 constexpr TEnhancedShiftState A = ShiftBit(essAlt);
 
 // Bytes that arrive apart: a pause longer than any decoder wait.
-constexpr int Apart = 100;
+constexpr int Apart = 150;
 
 struct Key {
     uint16_t code;
@@ -111,8 +111,8 @@ const KeyCase Families[] = {
     {"Arrows_csi", {{E + "[A" + E + "[B" + E + "[C" + E + "[D", 0}}, {{0x4800, 0, 0}, {0x5000, 0, 0}, {0x4D00, 0, 0}, {0x4B00, 0, 0}}},
     {"Arrows_ss3", {{E + "OA" + E + "OB" + E + "OC" + E + "OD", 0}}, {{0x4800, 0, 0}, {0x5000, 0, 0}, {0x4D00, 0, 0}, {0x4B00, 0, 0}}},
     // Shift forms.
-    {"ShiftF1_rxvt", {{E + "[25~", 0}}, {{0x5400, 0, 0}}},
-    {"ShiftF8_rxvt", {{E + "[34~", 0}}, {{0x5B00, 0, 0}}},
+    {"ShiftF3_rxvt", {{E + "[25~", 0}}, {{0x5600, 0, 0}}},
+    {"ShiftF10_rxvt", {{E + "[34~", 0}}, {{0x5D00, 0, 0}}},
     {"ShiftF11_rxvt", {{E + "[23$", 0}}, {{0x8700, 0, 0}}},
     {"ShiftF1_xterm", {{E + "[11;2~", 0}}, {{0x5400, 0, 0}}},
     {"ShiftF12_xterm", {{E + "[24;2~", 0}}, {{0x8800, 0, 0}}},
@@ -133,7 +133,7 @@ const KeyCase Families[] = {
     {"CtrlF6_rxvt", {{E + "[17^", 0}}, {{0x6300, 0, 0}}},
     {"CtrlIns_CtrlDel", {{E + "[2;5~" + E + "[3;5~" + E + "[2^" + E + "[3^", 0}}, {{0x0400, 0, 0}, {0x0600, 0, 0}, {0x0400, 0, 0}, {0x0600, 0, 0}}},
     {"CtrlRight", {{E + "[1;5C", 0}}, {{0x7400, 0, 0}}},
-    {"CtrlUp_rxvt", {{E + "[Oa", 0}}, {{0x8D00, 0, 0}}},
+    {"CtrlUp_rxvt", {{E + "Oa", 0}}, {{0x8D00, 0, 0}}},
     {"CtrlHome_CtrlEnd", {{E + "[1;5H" + E + "[7^" + E + "[1;5F" + E + "[8^", 0}}, {{0x7700, 0, 0}, {0x7700, 0, 0}, {0x7500, 0, 0}, {0x7500, 0, 0}}},
     {"CtrlPgDn_CtrlPgUp", {{E + "[6;5~" + E + "[5;5~", 0}}, {{0x7600, 0, 0}, {0x8400, 0, 0}}},
     {"CtrlShiftLeft", {{E + "[1;6D", 0}}, {{0x7300, 0, S | C}}},
@@ -193,9 +193,9 @@ const KeyCase EscapeAndPrefixes[] = {
     {"Alt_then_Ctrl_prefix", {{E, 0}, {"\x17" + E + "[C", Apart}}, {{0x4D00, 0, A | C}}},
     // Sequences that do not complete.
     {"Split_by_a_pause", {{E + "[1", 0}, {"5~", Apart}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x0635, '5', 0}, {0x297E, '~', 0}}},
-    {"Cut_short", {{E + "[1;5x", 0}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0635, 0, 0}, {0x2D78, 'x', 0}}},
-    {"Unknown_final_byte", {{E + "[2z", 0}}, {{0x1A00, 0, A}, {0x0332, 0, 0}, {0x2C7A, 'z', 0}}},
-    {"Esc_then_utf8", {{E + "\xc3\xa9", 0}}, {{0x3500, 0, A}}},
+    // A byte that cannot go on with the sequence is read again as a key.
+    {"Cut_short", {{E + "[1;5\x7f", 0}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0635, 0, 0}, {0x0E08, 0x08, 0}}},
+    {"Esc_then_utf8", {{E + "\xc3\xa9", 0}}, {{0x3500, 0xE9, A}}},
     {"NUL_after_ESC_dropped", {{E + std::string(1, '\0') + "x", 0}}, {{0x2D00, 0, A}}},
     // xterm meta-sends-escape: ESC ESC letter shows the terminal sends ESC
     // for Alt itself.
@@ -204,6 +204,83 @@ const KeyCase EscapeAndPrefixes[] = {
     {"Xterm_meta_AltUp_unaffected", {{E + E + "OA", 0}}, {{0x9800, 0, 0}}},
 };
 INSTANTIATE_TEST_SUITE_P(EscapeAndPrefixes, KeyDecoding, ::testing::ValuesIn(EscapeAndPrefixes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Bytes captured from the terminals for modified keys: each press is one key.
+// Forms the table does not list give the plain key with the modifiers in the
+// shift state, turned into the modified key code where one exists.
+const KeyCase Terminals[] = {
+    // xterm
+    {"xterm_AltUp", {{E + "[1;3A", 0}}, {{0x9800, 0, A}}},
+    {"xterm_AltShiftUp", {{E + "[1;4A", 0}}, {{0x9800, 0, A | S}}},
+    {"xterm_CtrlAltLeft", {{E + "[1;7D", 0}}, {{0x4B00, 0, C | A}}},
+    {"xterm_CtrlAltShiftRight", {{E + "[1;8C", 0}}, {{0x4D00, 0, C | A | S}}},
+    {"xterm_MetaUp", {{E + "[1;9A", 0}}, {{0x9800, 0, A}}},
+    {"xterm_AltHome_AltEnd", {{E + "[1;3H" + E + "[1;3F", 0}}, {{0x9700, 0, A}, {0x9F00, 0, A}}},
+    {"xterm_AltIns_AltDel", {{E + "[2;3~" + E + "[3;3~", 0}}, {{0xA200, 0, A}, {0xA300, 0, A}}},
+    {"xterm_AltPgUp_AltPgDn", {{E + "[5;3~" + E + "[6;3~", 0}}, {{0x9900, 0, A}, {0xA100, 0, A}}},
+    {"xterm_AltShiftPgUp", {{E + "[5;4~", 0}}, {{0x9900, 0, A | S}}},
+    {"xterm_CtrlShiftIns_Del", {{E + "[2;6~" + E + "[3;6~", 0}}, {{0x0400, 0, C | S}, {0x0600, 0, C | S}}},
+    {"xterm_AltF1_table", {{E + "[1;3P", 0}}, {{0x6800, 0, 0}}},
+    {"xterm_AltF1_tilde", {{E + "[11;3~", 0}}, {{0x6800, 0, A}}},
+    {"xterm_CtrlShiftF1", {{E + "[1;6P", 0}}, {{0x5E00, 0, C | S}}},
+    {"xterm_CtrlShiftF5", {{E + "[15;6~", 0}}, {{0x6200, 0, C | S}}},
+    {"xterm_CtrlShiftF12", {{E + "[24;6~", 0}}, {{0x8A00, 0, C | S}}},
+    {"xterm_CtrlAltF5", {{E + "[15;7~", 0}}, {{0x3F00, 0, C | A}}},
+    {"xterm_AltShiftF5", {{E + "[15;4~", 0}}, {{0x6C00, 0, A | S}}},
+    {"xterm_AltCyrillic", {{E + "\xd0\xbd", 0}}, {{0x3500, 0x043D, A}}},
+    // urxvt
+    {"urxvt_CtrlArrows", {{E + "Oa" + E + "Ob" + E + "Oc" + E + "Od", 0}}, {{0x8D00, 0, 0}, {0x9100, 0, 0}, {0x7400, 0, 0}, {0x7300, 0, 0}}, "rxvt-unicode-256color"},
+    {"urxvt_CtrlPgUp_CtrlPgDn", {{E + "[5^" + E + "[6^", 0}}, {{0x8400, 0, C}, {0x7600, 0, C}}, "rxvt-unicode-256color"},
+    {"urxvt_ShiftF3_to_F10", {{E + "[25~" + E + "[26~" + E + "[28~" + E + "[29~" + E + "[31~" + E + "[32~" + E + "[33~" + E + "[34~", 0}},
+     {{0x5600, 0, 0}, {0x5700, 0, 0}, {0x5800, 0, 0}, {0x5900, 0, 0}, {0x5A00, 0, 0}, {0x5B00, 0, 0}, {0x5C00, 0, 0}, {0x5D00, 0, 0}}, "rxvt-unicode-256color"},
+    {"urxvt_ShiftUp", {{E + "[a", 0}}, {{0x4800, 0, S}}, "rxvt-unicode-256color"},
+    {"urxvt_AltUp", {{E + E + "[A", 0}}, {{0x9800, 0, 0}}, "rxvt-unicode-256color"},
+    {"urxvt_ShiftIns", {{E + "[2$", 0}}, {{0x0500, 0, S}}, "rxvt-unicode-256color"},
+    {"urxvt_CtrlShiftHome", {{E + "[7@", 0}}, {{0x7700, 0, C | S}}, "rxvt-unicode-256color"},
+    // st
+    {"st_Delete_Insert", {{E + "[P" + E + "[4h", 0}}, {{0x5300, 0, 0}, {0x5200, 0, 0}}, "st-256color"},
+    {"st_AltUp", {{E + "[1;3A", 0}}, {{0x9800, 0, A}}, "st-256color"},
+    {"st_CtrlShiftF5", {{E + "[15;6~", 0}}, {{0x6200, 0, C | S}}, "st-256color"},
+    {"sco_F4_elsewhere", {{E + "[P", 0}}, {{0x3E00, 0, 0}}, "xterm-256color"},
+    // tmux
+    {"tmux_AltArrows", {{E + "[1;3A" + E + "[1;3B" + E + "[1;3C" + E + "[1;3D", 0}}, {{0x9800, 0, A}, {0xA000, 0, A}, {0x9D00, 0, A}, {0x9B00, 0, A}}, "tmux-256color"},
+    {"tmux_CtrlAltUp", {{E + "[1;7A", 0}}, {{0x4800, 0, C | A}}, "screen-256color"},
+    {"tmux_AltPgDn", {{E + "[6;3~", 0}}, {{0xA100, 0, A}}, "tmux-256color"},
+    {"tmux_CtrlShiftF2", {{E + "[1;6Q", 0}}, {{0x5F00, 0, C | S}}, "tmux-256color"},
+    {"tmux_AltX", {{E + "x", 0}}, {{0x2D00, 0, 0}}, "tmux-256color"},
+    {"tmux_AltCyrillic", {{E + "\xd0\xbd", 0}}, {{0x3500, 0x043D, A}}, "tmux-256color"},
+    {"tmux_HomeEnd", {{E + "[1~" + E + "[4~", 0}}, {{0x4700, 0, 0}, {0x4F00, 0, 0}}, "tmux-256color"},
+};
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::ValuesIn(Terminals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Sequences that are not keys are consumed whole; broken ones fall apart.
+const KeyCase OtherSequences[] = {
+    {"Unknown_final_byte", {{E + "[2zq", 0}}, {{0x1071, 'q', 0}}},
+    {"Not_a_key_letter", {{E + "[1;3Zq", 0}}, {{0x1071, 'q', 0}}},
+    {"Unknown_key_number", {{E + "[30;5~q", 0}}, {{0x1071, 'q', 0}}},
+    {"Modifier_out_of_range", {{E + "[1;17Aq", 0}}, {{0x1071, 'q', 0}}},
+    {"Mode_report", {{E + "[?2026;2$yq", 0}}, {{0x1071, 'q', 0}}},
+    {"Colour_sequence", {{E + "[38;2;10;20;30mq", 0}}, {{0x1071, 'q', 0}}},
+    {"Very_long", {{E + "[" + std::string(100, '1') + "~q", 0}}, {{0x1071, 'q', 0}}},
+    {"Non_sequence_byte", {{E + "[1;3\xd0\xbd", 0}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0433, 0, 0}, {0x353F, 0x043D, 0}}},
+    {"Bracket_then_letter_is_not_Alt_bracket", {{E + "[[x", 0}}, {{0x1A00, 0, A}, {0x1A5B, 0, 0}, {0x2D78, 'x', 0}}, "linux"},
+};
+INSTANTIATE_TEST_SUITE_P(OtherSequences, KeyDecoding, ::testing::ValuesIn(OtherSequences),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A slow link: once "\e[" or "\eO" is in, the rest may come up to 100 ms
+// later; after a lone ESC the short wait stays.
+const KeyCase SlowLink[] = {
+    {"F5_gap_after_csi", {{E + "[1", 0}, {"5~", 15}}, {{0x3F00, 0, 0}}},
+    {"AltUp_gap_in_parameters", {{E + "[1;", 0}, {"3A", 90}}, {{0x9800, 0, A}}},
+    {"F1_gap_after_ss3", {{E + "O", 0}, {"P", 60}}, {{0x3B00, 0, 0}}},
+    {"Unknown_gap_before_final", {{E + "[2", 0}, {"zq", 60}}, {{0x1071, 'q', 0}}},
+    {"Gap_longer_than_the_wait", {{E + "[1;", 0}, {"3A", 150}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0433, '3', 0}, {0x1E41, 'A', 0}}},
+    {"Gap_after_lone_esc", {{E, 0}, {"[A", 15}}, {{0x1A00, 0, A}, {0x1E41, 'A', 0}}},
+};
+INSTANTIATE_TEST_SUITE_P(SlowLink, KeyDecoding, ::testing::ValuesIn(SlowLink),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const char16_t FFFD = 0xFFFD;

@@ -109,6 +109,27 @@ TEST_F(MouseReports, WheelWhileAButtonIsHeld)
                                                      TMouseEvent{mbLeft, 0, 0, maRelease}, TMouseEvent{0, 0, 0, maRelease}));
 }
 
+TEST_F(MouseReports, NormalFormWheelWhileAButtonIsHeldIsNoRelease)
+{
+    StartMouse();
+    Run(Normal(0, 1, 1) + Normal(64, 1, 1) + Normal(32, 2, 1) + Normal(3, 2, 1));
+    EXPECT_THAT(DrainMouse(), ::testing::ElementsAre(TMouseEvent{mbLeft, 1, 1, maPress}, TMouseEvent{mbLeft | mbWheelUp, 1, 1, maPress},
+                                                     TMouseEvent{mbLeft, 1, 1, maRelease}, TMouseEvent{mbLeft, 2, 1, maMove},
+                                                     TMouseEvent{0, 2, 1, maRelease}));
+}
+
+TEST_F(MouseReports, ReportSplitByASlowLink)
+{
+    StartMouse();
+    script_.Add(E + "[<0;10");
+    script_.Add(";5M", 60);
+    script_.Add(E + "[M");
+    script_.Add(std::string(1, char(35)) + char(42), 90);
+    script_.Add(std::string(1, char(42)), 90);
+    EXPECT_TRUE(DrainKeys().empty());
+    EXPECT_THAT(DrainMouse(), ::testing::ElementsAre(TMouseEvent{mbLeft, 9, 4, maPress}, TMouseEvent{0, 9, 9, maRelease}));
+}
+
 TEST_F(MouseReports, ExtraButtonsAreNotTakenForTheLeftOne)
 {
     StartMouse();
@@ -165,6 +186,18 @@ const Dropped DroppedCases[] = {
     {"Letter_inside", E + "[<0;1q", {u'q'}},
     {"Normal_coordinate_below_range", E + "[M" + char(32) + char(32) + char(40), {}},
     {"Normal_button_below_range", E + "[M" + char(31) + char(40) + char(40), {}},
+    // Buttons with no meaning here give no press (and so no auto-repeat).
+    {"Sgr_wheel_left", Sgr(66, 5, 5, 'M'), {}},
+    {"Sgr_wheel_right", Sgr(67, 5, 5, 'M'), {}},
+    {"Sgr_button_8", Sgr(128, 5, 5, 'M') + Sgr(128, 5, 5, 'm'), {}},
+    {"Sgr_button_11", Sgr(131, 5, 5, 'M') + Sgr(131, 5, 5, 'm'), {}},
+    {"Sgr_no_button_press", Sgr(3, 5, 5, 'M'), {}},
+    {"Sgr_wheel_release", Sgr(64, 5, 5, 'm'), {}},
+    {"Normal_wheel_left", Normal(66, 5, 5), {}},
+    {"Normal_wheel_right", Normal(67, 5, 5), {}},
+    {"Normal_rxvt_button_8", Normal(68, 5, 5), {}},
+    {"Normal_rxvt_button_11", Normal(71, 5, 5), {}},
+    {"Normal_button_8", Normal(128, 5, 5), {}},
 };
 INSTANTIATE_TEST_SUITE_P(Malformed, DroppedReports, ::testing::ValuesIn(DroppedCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -173,14 +206,14 @@ TEST_F(MouseReports, ReportCutShortByAPause)
 {
     StartMouse();
     script_.Add(E + "[<0;10");
-    script_.Add("q", 100);
+    script_.Add("q", 150);
     std::vector<TEnhancedKeyEvent> keys = DrainKeys();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].UnicodeChar, u'q');
     EXPECT_TRUE(DrainMouse().empty());
 
     script_.Add(E + "[M" + char(32));
-    script_.Add("r", 100);
+    script_.Add("r", 150);
     keys = DrainKeys();
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].UnicodeChar, u'r');

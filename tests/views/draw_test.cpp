@@ -132,6 +132,32 @@ TEST(Drawing, ShadowEdgeDoesNotSplitAWideCharacter)
     EXPECT_EQ(s.screen.Attrs(1, kLegend), "bbbbssssbbbb");
 }
 
+TEST(Drawing, ViewsThatCoverNoCellSplitNoWideCharacter)
+{
+    struct {
+        const char* name;
+        TRect bounds;
+        bool shadow;
+    } cases[] = {
+        {"no_width", TRect(1, 1, 1, 2), false},
+        {"no_width_shadowed", TRect(1, 0, 1, 2), true},
+        {"no_height_shadowed", TRect(3, 1, 5, 1), true},
+        {"nothing", TRect(5, 1, 5, 1), true},
+    };
+    for (const auto& c : cases) {
+        ViewScene s(8, 3);
+        s.Add(new TextView(TRect(0, 0, 8, 3), {u"", u"打打打"}, 0x17));
+        FillView* empty = s.Add(new FillView(c.bounds, u'E', 0x70));
+        empty->SetState(sfShadow, c.shadow);
+        EXPECT_EQ(s.screen.Text(1), u"打打打  ") << c.name;
+        EXPECT_EQ(s.screen.Attrs(1, kLegend), "bbbbbbbb") << c.name;
+        empty->DrawView();
+        s.desk->Redraw();
+        EXPECT_EQ(s.screen.Text(1), u"打打打  ") << c.name;
+        EXPECT_EQ(s.DiffFromFullRedraw(), "") << c.name;
+    }
+}
+
 TEST(Drawing, ExposedFollowsCoverageAndTheExposedFlag)
 {
     ViewScene s(10, 3);

@@ -576,6 +576,64 @@ TEST(Modal, EndModalFromAControlEndsTheDialogAndNestedRunsUnwind)
     EXPECT_EQ(TheTopView, nullptr);
 }
 
+// The modal view frees views of the group that runs it: the one that was
+// current (the remembered one) or another. Neither the freed view nor a
+// removed one is restored; the first selectable view takes over.
+TEST(Modal, ViewFreedOrRemovedDuringTheRunIsNotRestored)
+{
+    class Closer : public TGroup {
+    public:
+        Closer() : TGroup(TRect(2, 1, 18, 6)) {}
+        void HandleEvent(TEvent& e) override
+        {
+            TGroup::HandleEvent(e);
+            if (e.What != evCommand)
+                return;
+            if (e.Command == cmClose && victim) {
+                TObject::Free(victim);
+                victim = nullptr;
+            } else if (e.Command == cmNext && victim) {
+                victim->Owner->Delete(victim);
+            } else if (e.Command == cmOK) {
+                EndModal(cmOK);
+            }
+            ClearEvent(e);
+        }
+        TView* victim = nullptr;
+    };
+    struct {
+        const char* name;
+        bool freeCurrent; // else the other view
+        uint16_t how;     // cmClose frees, cmNext only removes
+    } cases[] = {
+        {"current_freed", true, cmClose},
+        {"current_removed", true, cmNext},
+        {"other_freed", false, cmClose},
+    };
+    for (const auto& c : cases) {
+        ViewScene s(20, 8);
+        TView* a = s.Add(new TView(TRect(0, 0, 2, 2)));
+        TView* b = s.Add(new TView(TRect(3, 0, 5, 2)));
+        a->Options |= ofSelectable;
+        b->Options |= ofSelectable;
+        b->Select();
+        TView* survivor = c.freeCurrent ? a : b;
+        Closer* d = new Closer();
+        d->victim = c.freeCurrent ? b : a;
+        TView* removed = c.how == cmNext ? d->victim : nullptr;
+        s.root->Script({CommandEvent(c.how), CommandEvent(cmOK)});
+        EXPECT_EQ(s.desk->ExecView(d), cmOK) << c.name;
+        EXPECT_EQ(s.desk->Current, survivor) << c.name;
+        EXPECT_TRUE(survivor->GetState(sfSelected | sfFocused)) << c.name;
+        if (removed) {
+            EXPECT_EQ(removed->Owner, nullptr);
+            EXPECT_FALSE(removed->GetState(sfFocused)) << c.name;
+            TObject::Free(removed);
+        }
+        TObject::Free(d);
+    }
+}
+
 TEST(Modal, NilAndPlainViews)
 {
     ViewScene s(10, 3);
