@@ -87,8 +87,11 @@ void TStaticText::Draw()
         TDrawBuffer b;
         MoveChar(b, 0, u" ", color, blanks);
         int32_t x = align == alLeft ? 0 : align == alCentre ? (room - width) / 2 : room - width;
+        // Cell by cell: the clusters are views into the text being walked,
+        // whose iterator may not be disturbed by another walk.
         for (size_t i = 0; i < n; ++i) {
-            MoveStr(b, x, line.clusters[i], color);
+            if (x >= 0 && x < MaxViewWidth)
+                b[x].SetText(line.clusters[i]);
             x += ClusterWidth(line.clusters[i]);
         }
         WriteLine(0, y++, room, 1, b);

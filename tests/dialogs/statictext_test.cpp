@@ -1,0 +1,62 @@
+// Static text layout (wrapping at blanks, alignment, line ends), parameter
+// texts and labels, on the in-memory screen.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dialogs/statictext.h"
+#include "support/screen_fixture.h"
+
+using namespace korvane;
+using test::ViewScene;
+
+namespace {
+
+// The rows of a static text of the given size at (0, 0) over a '.' background.
+std::vector<std::u16string> Layout(int w, int h, std::u16string text)
+{
+    ViewScene scene(w + 2, h + 1);
+    scene.AddBackground();
+    scene.Add(new TStaticText(TRect(0, 0, w, h), std::move(text)));
+    std::vector<std::u16string> rows;
+    for (int y = 0; y < h; ++y)
+        rows.push_back(test::Columns(scene.screen, 0, y, w));
+    return rows;
+}
+
+struct LayoutCase {
+    const char* name;
+    int w, h;
+    std::u16string text;
+    std::vector<std::u16string> rows;
+};
+
+class StaticTextLayout : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(StaticTextLayout, Rows)
+{
+    const LayoutCase& c = GetParam();
+    EXPECT_EQ(Layout(c.w, c.h, c.text), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StaticTextLayout,
+    ::testing::Values(
+        LayoutCase{"BreakAtTheBlankThatFillsTheLastColumn", 10, 2, u"aaaa bbbb cccc", {u"aaaa bbbb ", u" cccc     "}},
+        LayoutCase{"LongWordCutAtTheWidth", 5, 3, u"abcdefghijk", {u"abcde", u"fghij", u"k    "}},
+        LayoutCase{"Centred", 20, 1, u"\x03" u"abc", {u"        abc         "}},
+        LayoutCase{"RightAligned", 20, 1, u"\x02" u"abc", {u"                 abc"}},
+        LayoutCase{"AlignmentPerLine", 9, 3, u"\x03" u"ab\rcd\r\x02" u"ef", {u"   ab    ", u"cd       ", u"       ef"}},
+        LayoutCase{"WrappedLineStartsLeftAgain", 6, 2, u"\x03" u"ab cd ef", {u"ab cd ", u" ef   "}},
+        LayoutCase{"CrBreaksLfIsDropped", 6, 3, u"ab\rc\nd", {u"ab    ", u"cd    ", u"      "}},
+        LayoutCase{"CrLfIsOneLineEnd", 6, 2, u"ab\r\ncd", {u"ab    ", u"cd    "}},
+        LayoutCase{"MoreLinesThanRows", 4, 2, u"a\rb\rc\rd", {u"a   ", u"b   "}},
+        LayoutCase{"WideCharacterMovedWholeToTheNextRow", 5, 2, u"abcd打e", {u"abcd ", u"打e  "}},
+        LayoutCase{"CentredWideLine", 35, 2,
+                   u"\x03Мога да ям стъкло, то не ми вреди.\r\x03我能吞下玻璃而不伤身体。",
+                   {u"Мога да ям стъкло, то не ми вреди. ", u"     我能吞下玻璃而不伤身体。      "}},
+        LayoutCase{"RowsBelowTheTextAreBlank", 3, 3, u"x", {u"x  ", u"   ", u"   "}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+} // namespace
