@@ -60,3 +60,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+TEST(StaticText, DrawsInTheDialogsStaticTextColour)
+{
+    ViewScene scene(12, 2);
+    scene.Add(new TStaticText(TRect(0, 0, 12, 2), u"ab"));
+    // Entry 1 of the static text is entry 6 of its owner.
+    EXPECT_EQ(scene.screen.Attrs(0, {{'t', 6}}), std::string(12, 't'));
+    EXPECT_EQ(scene.screen.Attrs(1, {{'t', 6}}), std::string(12, 't'));
+}
+
+TEST(ParamText, FormatsItsParametersOnceTheDataIsSet)
+{
+    ViewScene scene(20, 1);
+    TParamText* p = scene.Add(new TParamText(TRect(0, 0, 20, 1), u"%d files, %d dirs", 2));
+    EXPECT_EQ(p->DataSize(), 16u);
+    // No data yet: the slots read as 0.
+    EXPECT_EQ(scene.screen.Text(0), u"0 files, 0 dirs     ");
+    TFormatSlot params[2] = {5, 12};
+    p->SetData(params);
+    EXPECT_EQ(p->ParamList, params);
+    EXPECT_EQ(scene.screen.Text(0), u"5 files, 12 dirs    ");
+    // GetData leaves the record alone.
+    TFormatSlot out[2] = {7, 8};
+    p->GetData(out);
+    EXPECT_EQ(out[0], 7);
+    std::u16string s = u"x";
+    TParamText empty(TRect(0, 0, 5, 1), u"", 1);
+    empty.GetText(s);
+    EXPECT_EQ(s, u"");
+    // A negative count holds nothing.
+    TParamText none(TRect(0, 0, 5, 1), u"%d", -3);
+    EXPECT_EQ(none.DataSize(), 0u);
+    empty.Done();
+    none.Done();
+}
+
+} // namespace
