@@ -20,6 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "demo/about_box.h"
+
 extern char** environ;
 
 namespace {
@@ -372,6 +374,59 @@ TEST(DemoE2E, OtherTerminalsAndSingleByteOutputStartDrawAndQuit)
         EXPECT_EQ(pane.ExitStatus(), 0);
         pane.ExpectSettingsKept();
     }
+}
+
+// The About box on the start screen: the desktop pattern left and right of
+// it, the rest of the screen unchanged.
+bool ShowsAboutBox(const Screen& s)
+{
+    if (s[0] != kBar || s[24] != kStatus)
+        return false;
+    using korvane::test::kAboutBox;
+    using korvane::test::kAboutTop;
+    for (int y = 1; y < 24; ++y) {
+        const int i = y - kAboutTop;
+        const std::string want = i >= 0 && i < 9 ? Repeat("░", 20) + kAboutBox[i] + Repeat("░", 20) : kPattern;
+        if (s[size_t(y)] != want)
+            return false;
+    }
+    return true;
+}
+
+TEST(DemoE2E, AboutBoxOpensFromTheHelpMenuAndEveryWayOfClosingRestoresTheScreen)
+{
+    DemoPane pane("xterm-256color", "C.UTF-8");
+    Screen s;
+    ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
+    // Rows 8 to 17, colours included: the box and its shadow cover them.
+    auto under = [&] { return pane.Tmux({"capture-pane", "-p", "-e", "-t", "demo", "-S", "8", "-E", "17"}, true); };
+    const std::string before = under();
+    const struct {
+        const char* name;
+        std::function<void()> close;
+    } ways[] = {
+        {"Enter", [&] { pane.Keys({"Enter"}); }},
+        {"Space", [&] { pane.Keys({"Space"}); }},
+        {"Alt+K", [&] { pane.Keys({"M-k"}); }},
+        {"Esc Esc", [&] { pane.Keys({"Escape", "Escape"}); }}, // ESC alone waits for the next key
+        {"click on the button", [&] { pane.Click(40, 15); }},
+        {"click on its shadow row", [&] { pane.Click(36, 16); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.name);
+        pane.Keys({"M-h"});
+        ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return RowHas(s, 2, "About..."); }, &s)) << Dump(s);
+        pane.Keys({"Enter"});
+        ASSERT_TRUE(pane.WaitFor(ShowsAboutBox, &s)) << Dump(s);
+        // Keys the box does not know change nothing.
+        pane.Keys({"x", "F6"});
+        w.close();
+        ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
+        EXPECT_EQ(under(), before);
+    }
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    pane.ExpectSettingsKept();
 }
 
 } // namespace
