@@ -119,7 +119,8 @@ void TDialog::SetTitle(std::u16string title)
 
 bool TDialog::HasSubView(const TView* view) const
 {
-    return view && view->Owner == this && IndexOf(view) != 0;
+    // Only addresses are compared: the view need not be alive.
+    return IndexOf(view) != 0;
 }
 
 void TDialog::FreeSubView(TView* view)

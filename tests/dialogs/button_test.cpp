@@ -47,6 +47,11 @@ struct ButtonScene {
         dialog = s.Add(new TDialog(TRect(0, 0, 30, 8), u""));
         holder = new Holder;
     }
+    ~ButtonScene()
+    {
+        if (!holder->Owner)
+            TObject::Free(holder);
+    }
     TButton* Add(TButton* b)
     {
         dialog->Insert(b);

@@ -186,7 +186,9 @@ TEST(Dialog, FreeSubViewsAndTitle)
 
     d->FreeSubView(&stranger); // not a child: nothing
     d->FreeSubView(a);
-    EXPECT_FALSE(d->HasSubView(a));
+    EXPECT_EQ(d->IndexOf(b), 1);
+    EXPECT_EQ(d->IndexOf(d->Frame), 2);
+    EXPECT_EQ(d->Frame->Next, b);
     EXPECT_EQ(s.screen.Text(2).substr(0, 17), u"║         bbbbbb ");
     EXPECT_EQ(s.DiffFromFullRedraw(), "");
 
