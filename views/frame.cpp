@@ -101,6 +101,12 @@ TFrame::TFrame(const TRect& bounds) : TView(bounds)
 
 PPalette TFrame::GetPalette() const { return cpFrame; }
 
+void TFrame::Done()
+{
+    title_.clear();
+    TView::Done();
+}
+
 TWindow* TFrame::Window() const { return dynamic_cast<TWindow*>(Owner); }
 
 void TFrame::Draw()
@@ -141,7 +147,11 @@ void TFrame::Draw()
         if (x >= 0 && x < w)
             b[x].SetUnit(char16_t(u'0' + win->Number));
     }
-    const std::u16string title = win ? win->GetTitle(room) : std::u16string();
+    if (win)
+        win->GetTitle(room, title_);
+    else
+        title_.clear();
+    const std::u16string& title = title_;
     if (!title.empty()) {
         int32_t n = std::min(StrWidth(title), w - 10);
         if (n < 0)

@@ -5,6 +5,7 @@
 // corner, joins framed children to the border with junctions, and turns
 // mouse presses on it into commands or into moving and resizing the window.
 #include <cstdint>
+#include <string>
 
 #include "views/view.h"
 
@@ -27,6 +28,8 @@ public:
 
     uint16_t FrameMode = fmNormal;
 
+    void Done() override;
+
     // Five entries into the window's palette: passive border and title,
     // active border and title, icons (also the border while dragging).
     PPalette GetPalette() const override;
@@ -44,6 +47,10 @@ private:
     // button was released over the icon.
     bool TrackIcon(TEvent& event, int32_t x, uint16_t mode);
     void DragWindow(TEvent& event, uint8_t mode);
+
+    // The title being drawn; kept so that drawing allocates nothing once
+    // it has grown to the title's length.
+    std::u16string title_;
 };
 
 } // namespace korvane

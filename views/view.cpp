@@ -535,6 +535,9 @@ void TView::Locate(TRect& bounds)
     TRect r = GetBounds();
     if (bounds == r)
         return;
+    // The new place and what the old one uncovered go out in one terminal
+    // update.
+    LockScreenUpdate();
     ChangeBounds(bounds);
     if (Owner && (State & sfVisible) && (State & sfExposed)) {
         if (State & sfShadow) {
@@ -544,6 +547,8 @@ void TView::Locate(TRect& bounds)
         }
         DrawUnderRect(r, nullptr);
     }
+    UnlockScreenUpdate();
+    DriverUpdateScreen(false);
 }
 
 void TView::MoveTo(int32_t x, int32_t y)

@@ -1,5 +1,6 @@
 #include "views/window.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "views/commandset.h"
@@ -130,16 +131,16 @@ void TWindow::SizeLimits(TPoint& min, TPoint& max)
     min = MinWinSize;
 }
 
-std::u16string TWindow::GetTitle(int32_t maxSize)
+void TWindow::GetTitle(int32_t maxSize, std::u16string& title)
 {
-    if (maxSize <= 0)
-        return {};
-    if (size_t(maxSize) >= Title.size())
-        return Title;
-    size_t n = size_t(maxSize);
-    if (IsHighSurrogate(Title[n - 1]))
+    if (maxSize <= 0) {
+        title.clear();
+        return;
+    }
+    size_t n = std::min(size_t(maxSize), Title.size());
+    if (n < Title.size() && IsHighSurrogate(Title[n - 1]))
         --n;
-    return Title.substr(0, n);
+    title.assign(Title, 0, n);
 }
 
 void TWindow::Zoom()

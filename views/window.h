@@ -67,8 +67,9 @@ public:
 
     // ---- New virtual operations ----
     // Title cut to its first maxSize code units (never half of a surrogate
-    // pair); empty for maxSize <= 0.
-    virtual std::u16string GetTitle(int32_t maxSize);
+    // pair), into title; empty for maxSize <= 0. (An out parameter, so that
+    // the frame can draw with a buffer it keeps.)
+    virtual void GetTitle(int32_t maxSize, std::u16string& title);
     // Toggles between the largest size (the whole owner) and ZoomRect.
     virtual void Zoom();
     // Frees the window when Valid(cmClose) agrees.

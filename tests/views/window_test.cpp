@@ -71,8 +71,11 @@ TEST(Window, GetTitleCutsToCodeUnits)
         int32_t max;
         std::u16string title;
     } cases[] = {{-1, u""}, {0, u""}, {2, u"Te"}, {5, u"Test"}, {6, u"Test\U0001F600"}, {99, u"Test\U0001F600!"}};
-    for (const auto& c : cases)
-        EXPECT_EQ(w.GetTitle(c.max), c.title) << c.max;
+    std::u16string title = u"old";
+    for (const auto& c : cases) {
+        w.GetTitle(c.max, title);
+        EXPECT_EQ(title, c.title) << c.max;
+    }
     w.Done();
 }
 
@@ -182,6 +185,27 @@ TEST(Window, ZoomTogglesBetweenTheOwnerAndZoomRect)
     w->HandleEvent(e);
     EXPECT_EQ(e.What, evCommand);
     EXPECT_EQ(w->GetBounds(), TRect(2, 1, 22, 9));
+}
+
+TEST(Window, AMoveIsOneTerminalUpdate)
+{
+    ViewScene s(60, 20);
+    s.AddBackground();
+    s.Add(new TWindow(TRect(1, 1, 31, 11), u"A", 1));
+    TWindow* w = s.Add(new TWindow(TRect(10, 5, 40, 15), u"B", 2));
+    s.Add(new FillView(TRect(45, 0, 50, 20), u'x', 0x07));
+    w->Select();
+    const struct {
+        TRect to;
+        int updates;
+    } moves[] = {{TRect(11, 5, 41, 15), 1}, {TRect(11, 6, 41, 16), 1}, {TRect(2, 2, 40, 19), 1}, {TRect(2, 2, 40, 19), 0}};
+    for (const auto& m : moves) {
+        s.screen.ResetCounts();
+        TRect r = m.to;
+        w->Locate(r);
+        EXPECT_EQ(s.screen.Updates(), m.updates);
+        EXPECT_EQ(s.DiffFromFullRedraw(), "");
+    }
 }
 
 TEST(Window, ResizeCommandMovesAndResizesByKeyboard)
