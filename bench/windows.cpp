@@ -17,6 +17,7 @@
 #include "app/program.h"
 #include "bench/alloc_count.h"
 #include "bench/least_bytes.h"
+#include "bench/pty_screen.h"
 #include "support/vterm_terminal.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
@@ -286,24 +287,4 @@ BENCHMARK(BM_MessageBoxOpenAndClose)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    test::DrainedPty terminal(W, H);
-    pty = &terminal;
-    InstallTerminalDriver();
-    InitEnhancedVideo();
-    if (ErrorCode != 0 || ScreenWidth != W || ScreenHeight != H) {
-        std::fprintf(stderr, "screen did not start at %d x %d (error %d)\n", W, H, int(ErrorCode));
-        return 1;
-    }
-    InitMsgBox();
-    terminal.CollectCount();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DoneEnhancedVideo();
-    terminal.CollectCount();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnPty(argc, argv, W, H, pty, InitMsgBox); }

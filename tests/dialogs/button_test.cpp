@@ -120,6 +120,16 @@ TEST(Button, Looks)
     }
 }
 
+TEST(Button, RowsBelowTheShadowAreBlankInTheShadowColour)
+{
+    ButtonScene b;
+    b.Add(new TButton(TRect(2, 1, 12, 4), u"O~k~", cmOK, bfNormal));
+    b.Focus();
+    EXPECT_EQ(Columns(b.s.screen, 2, 3, 10), u"          ");
+    EXPECT_EQ(b.s.screen.Attrs(3, kLegend).substr(2, 10), "SSSSSSSSSS");
+    EXPECT_EQ(b.s.DiffFromFullRedraw(), "");
+}
+
 TEST(Button, MousePressTracksTheClickArea)
 {
     ButtonScene b;
