@@ -7,9 +7,9 @@
 // Input layout: the static text's width and height (1 + byte % 80, 1 + byte
 // % 25), one byte n, n bytes of UTF-8 for the static text (also the
 // button's and the label's title), then events of 7 bytes each: kind, x and
-// y (signed 16-bit, scaled so that some land far outside the screen, and
-// outside what a terminal reports) and a 16-bit key
-// code (its low byte is also the character and the command).
+// y (signed 16-bit, scaled so that some land far outside the screen and
+// beyond what a terminal reports) and a 16-bit key code (its low byte is
+// also the character and the command).
 #include <cstdint>
 #include <string>
 
