@@ -58,9 +58,9 @@ public:
     // enables the window commands it supports (disables them when lost).
     void SetState(uint16_t aState, bool enable) override;
     // cmClose, cmZoom, cmResize, Tab and Shift+Tab, cmSelectWindowNum.
-    // cmClose frees a window that is not modal: a derived type's handler
-    // must not touch the window after this one returns a cleared event
-    // without checking that it still exists.
+    // cmClose frees a window that is not modal, so a derived type's handler
+    // returns at once, touching nothing of the window, when this one hands
+    // the event back cleared.
     void HandleEvent(TEvent& event) override;
     // The view limits, at least MinWinSize.
     void SizeLimits(TPoint& min, TPoint& max) override;
