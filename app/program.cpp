@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/msgbox.h"
 #include "app/msgtext.h"
 #include "app/stdmenus.h"
 #include "dialogs/historystore.h"
@@ -84,6 +85,7 @@ TProgram::TProgram(const TRect& bounds) : TGroup(bounds)
     Options = 0;
     Size = TPoint{bounds.B.X - bounds.A.X, bounds.B.Y - bounds.A.Y};
     PendingEvent.What = evNothing;
+    InstallErrorBox();
 }
 
 void TProgram::InitViews()
@@ -248,7 +250,7 @@ TView* TProgram::ValidView(TView* p)
     return p;
 }
 
-TView* TProgram::InsertWindow(TView* p)
+TWindow* TProgram::InsertWindow(TWindow* p)
 {
     if (!ValidView(p))
         return nullptr;
@@ -260,7 +262,7 @@ TView* TProgram::InsertWindow(TView* p)
     return nullptr;
 }
 
-uint16_t TProgram::ExecuteDialog(TGroup* dialog, void* data)
+uint16_t TProgram::ExecuteDialog(TDialog* dialog, void* data)
 {
     if (!ValidView(dialog))
         return cmCancel;

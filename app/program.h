@@ -24,11 +24,13 @@
 #include <cstdint>
 
 #include "app/desktop.h"
+#include "dialogs/dialog.h"
 #include "drivers/event.h"
 #include "menus/menuview.h"
 #include "menus/statusline.h"
 #include "terminal/video.h"
 #include "views/group.h"
+#include "views/window.h"
 
 namespace korvane {
 
@@ -62,7 +64,8 @@ class TProgram : public TGroup {
 public:
     // A group of the screen's size (DriverScreenWidth by DriverScreenHeight)
     // that draws straight into the screen's cell buffer; visible, selected,
-    // focused, modal and exposed.
+    // focused, modal and exposed. Refused input in dialog controls is shown
+    // in error boxes from now on.
     TProgram();
 
     // Frees the desktop, the menu bar and the status line; Application
@@ -109,11 +112,11 @@ public:
     // Inserts a valid window into the desktop and returns it; frees it and
     // answers nil when it is not valid, the focus cannot move or there is
     // no desktop.
-    TView* InsertWindow(TView* p);
+    TWindow* InsertWindow(TWindow* p);
     // Runs a dialog modally on the desktop, loading it from data first and
     // storing it back unless cancelled, frees it and returns the command
     // that ended it (cmCancel for an invalid dialog).
-    uint16_t ExecuteDialog(TGroup* dialog, void* data);
+    uint16_t ExecuteDialog(TDialog* dialog, void* data);
     // Re-fits the program to the screen as it now is. The mode is not used.
     void SetScreenMode(uint16_t mode);
     // Switches the terminal to mode and re-fits the program.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_screen.h"
 #include "drivers/drawbuf.h"
 #include "support/vterm_terminal.h"
 #include "terminal/termdriver.h"
@@ -157,23 +158,4 @@ BENCHMARK_CAPTURE(BM_StrWidth, mixed240, MixedRow());
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    test::DrainedPty terminal(240, 60);
-    pty = &terminal;
-    InstallTerminalDriver();
-    InitEnhancedVideo();
-    if (ErrorCode != 0 || ScreenWidth != 240 || ScreenHeight != 60) {
-        std::fprintf(stderr, "screen did not start at 240 x 60 (error %d)\n", int(ErrorCode));
-        return 1;
-    }
-    terminal.CollectCount();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    DoneEnhancedVideo();
-    terminal.CollectCount();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnPty(argc, argv, 240, 60, pty); }

@@ -1,5 +1,6 @@
 #include "demo/demoapp.h"
 
+#include "app/msgbox.h"
 #include "menus/menus.h"
 
 namespace korvane {
@@ -35,17 +36,31 @@ TStatusDef* DemoStatusDefs()
     nullptr));
 }
 
+const char16_t AboutText[] = u"\x03Korvane TUI Framework\r"
+                             u"\x03Test/Demo Application\r"
+                             u"\x03Мога да ям стъкло, то не ми вреди.\r"
+                             u"\x03我能吞下玻璃而不伤身体。";
+
 TDemoApp::TDemoApp() { InitViews(); }
 
 void TDemoApp::HandleEvent(TEvent& event)
 {
     TApplication::HandleEvent(event);
     if (event.What == evCommand) {
-        // cmAbout and cmTestDialog open the About box and the test dialog
-        // once those exist; until then they pass on like any other command.
+        // cmTestDialog opens the test dialog once the controls exist; until
+        // then it passes on like any other command.
+        if (event.Command == cmAbout) {
+            AboutBox();
+            ClearEvent(event);
+        }
         return;
     }
     ClearEvent(event);
+}
+
+void TDemoApp::AboutBox()
+{
+    MessageBox(AboutText, nullptr, mfInformation | mfOKButton);
 }
 
 void TDemoApp::InitMenuBar()

@@ -12,19 +12,26 @@ public:
     // The application with this program's menu bar and status line.
     TDemoApp();
 
-    // The application's handling first; then every event that is not a
-    // command is cleared, so nothing leaves the application unhandled.
+    // The application's handling first; cmAbout opens the About box; then
+    // every event that is not a command is cleared, so nothing leaves the
+    // application unhandled.
     void HandleEvent(TEvent& event) override;
     // "打开", "~E~dit" and "~H~elp" on the top row.
     void InitMenuBar() override;
     // Two definitions: the common keys for help contexts 0..0xEFFF, F6 and
     // Shift+F6 for 0xF000..0xFFFF.
     void InitStatusLine() override;
+
+    // The About box: a message box centred on the desktop with four centred
+    // lines in several scripts and an OK button; its result is ignored.
+    void AboutBox();
 };
 
 // The demo's menu and status definitions, for the views above and their
 // tests.
 TMenu* DemoMenu();
 TStatusDef* DemoStatusDefs();
+// The About box's text: four lines, each centred.
+extern const char16_t AboutText[];
 
 } // namespace korvane

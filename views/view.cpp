@@ -539,6 +539,9 @@ void TView::Locate(TRect& bounds)
     TRect r = GetBounds();
     if (bounds == r)
         return;
+    // The new place and what the old one uncovered go out in one terminal
+    // update.
+    LockScreenUpdate();
     ChangeBounds(bounds);
     if (Owner && (State & sfVisible) && (State & sfExposed)) {
         if (State & sfShadow) {
@@ -548,6 +551,8 @@ void TView::Locate(TRect& bounds)
         }
         DrawUnderRect(r, nullptr);
     }
+    UnlockScreenUpdate();
+    DriverUpdateScreen(false);
 }
 
 void TView::MoveTo(int32_t x, int32_t y)

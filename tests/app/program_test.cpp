@@ -72,10 +72,10 @@ public:
     std::vector<int> numbers;
 };
 
-// Valid answers as told; reports its release.
-class Judged : public TGroup {
+// A dialog whose Valid answers as told; reports its release.
+class Judged : public TDialog {
 public:
-    Judged(bool valid, bool* freed) : TGroup(TRect(10, 5, 30, 10)), valid(valid), freed(freed) {}
+    Judged(bool valid, bool* freed) : TDialog(TRect(10, 5, 30, 10), u"Judged"), valid(valid), freed(freed) {}
     ~Judged() override
     {
         if (freed)
@@ -91,14 +91,6 @@ public:
     {
         if (log)
             log->push_back("get");
-    }
-    void HandleEvent(TEvent& e) override
-    {
-        TGroup::HandleEvent(e);
-        if (e.What == evCommand && (e.Command == cmOK || e.Command == cmCancel)) {
-            EndModal(uint16_t(e.Command));
-            ClearEvent(e);
-        }
     }
     bool valid;
     bool releases = true;

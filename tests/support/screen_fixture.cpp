@@ -102,6 +102,18 @@ void MemoryScreen::ResetCounts() { updates = forcedUpdates = 0; }
 uint16_t MemoryScreen::CursorType() const { return cursorType; }
 TPoint MemoryScreen::CursorPos() const { return cursorPos; }
 
+std::u16string Columns(const MemoryScreen& screen, int x, int y, int w)
+{
+    std::u16string s;
+    for (int c = x; c < x + w; ++c) {
+        const TEnhancedVideoCell& cell = screen.Cell(c, y);
+        s += cell.TextView();
+        if (ClusterWidth(cell.TextView()) == 2)
+            ++c;
+    }
+    return s;
+}
+
 void FillView::Draw()
 {
     ++draws;
@@ -169,7 +181,14 @@ TestRoot::TestRoot(const TRect& bounds) : TGroup(bounds)
 void TestRoot::Script(std::initializer_list<TEvent> events)
 {
     for (const TEvent& e : events)
-        script_.push_back(e);
+        script_.push_back({e, nullptr});
+}
+
+TEvent TestRoot::TakePending()
+{
+    TEvent e = pending_;
+    pending_.What = evNothing;
+    return e;
 }
 
 void TestRoot::GetEvent(TEvent& event)
@@ -179,9 +198,14 @@ void TestRoot::GetEvent(TEvent& event)
         pending_.What = evNothing;
         return;
     }
-    if (!script_.empty()) {
-        event = script_.front();
+    while (!script_.empty()) {
+        Step step = script_.front();
         script_.pop_front();
+        if (step.action) {
+            step.action();
+            continue;
+        }
+        event = step.event;
         return;
     }
     event.What = evNothing;

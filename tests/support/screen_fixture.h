@@ -8,6 +8,7 @@
 // scripted list of events.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "drivers/event.h"
 #include "terminal/video.h"
+#include "views/commandset.h"
 #include "views/group.h"
 #include "views/view.h"
 
@@ -50,6 +52,10 @@ private:
     TVideoDriver saved_;
 };
 
+// The texts of w cells of row y from column x, read like MemoryScreen::Text
+// (the right half of a wide cluster adds nothing).
+std::u16string Columns(const MemoryScreen& screen, int x, int y, int w);
+
 // A view that fills itself with one character in one attribute byte and
 // counts its Draw calls.
 class FillView : public TView {
@@ -76,6 +82,17 @@ private:
     uint8_t attr_;
 };
 
+// Puts the enabled commands and the changed flag back as they were.
+struct CommandStateGuard {
+    TCommandSet saved = CurCommandSet;
+    bool changed = CommandSetChanged;
+    ~CommandStateGuard()
+    {
+        CurCommandSet = saved;
+        CommandSetChanged = changed;
+    }
+};
+
 // Event builders.
 TEvent KeyDown(uint16_t keyCode, uint8_t shift = 0);
 TEvent CommandEvent(uint16_t command, void* info = nullptr);
@@ -91,8 +108,13 @@ public:
     TestRoot();
     explicit TestRoot(const TRect& bounds);
     void Script(std::initializer_list<TEvent> events);
-    void Script(const TEvent& event) { script_.push_back(event); }
+    void Script(const TEvent& event) { script_.push_back({event, nullptr}); }
+    // A step that runs action when it is reached (to look at the screen in
+    // the middle of a modal run) and hands out no event.
+    void Do(std::function<void()> action) { script_.push_back({TEvent(), std::move(action)}); }
     size_t Remaining() const { return script_.size(); }
+    // The put-back event, taken out of its slot (What = evNothing: none).
+    TEvent TakePending();
 
     void GetEvent(TEvent& event) override;
     void PutEvent(TEvent& event) override;
@@ -102,7 +124,11 @@ public:
     void EventUnhandled(TEvent& event) override { unhandled.push_back(event); }
 
 private:
-    std::deque<TEvent> script_;
+    struct Step {
+        TEvent event;
+        std::function<void()> action;
+    };
+    std::deque<Step> script_;
     TEvent pending_;
     int dry_ = 0;
 };

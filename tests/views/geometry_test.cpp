@@ -13,16 +13,6 @@ using namespace korvane::test;
 namespace {
 
 // Keeps the process-wide command state of one test from leaking into others.
-struct CommandStateGuard {
-    TCommandSet saved = CurCommandSet;
-    bool changed = CommandSetChanged;
-    ~CommandStateGuard()
-    {
-        CurCommandSet = saved;
-        CommandSetChanged = changed;
-    }
-};
-
 } // namespace
 
 TEST(ViewDefaults, FreshViewAndGroup)

@@ -1,0 +1,311 @@
+// Windows: construction, palettes, the window commands enabled with the
+// selection, closing, zooming, keyboard moving, focus keys, selection by
+// number and following the owner's size.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/screen_fixture.h"
+#include "views/window.h"
+
+using namespace korvane;
+using namespace korvane::test;
+
+namespace {
+
+// Reports its release; Valid(cmClose) answers as told.
+class Watched : public TWindow {
+public:
+    Watched(const TRect& r, int number, bool* freed) : TWindow(r, u"W", number), freed(freed) {}
+    ~Watched() override
+    {
+        if (freed)
+            *freed = true;
+    }
+    bool Valid(uint16_t command) override { return command != cmClose || closable; }
+    bool* freed;
+    bool closable = true;
+};
+
+TEST(Window, ConstructionDefaultsAndPalettes)
+{
+    TWindow w(TRect(3, 4, 33, 14), u"Title", 5);
+    EXPECT_EQ(w.State, sfVisible | sfShadow);
+    EXPECT_EQ(w.Options, ofSelectable | ofTopSelect | ofBuffered);
+    EXPECT_EQ(w.GrowMode, 0x1F);
+    EXPECT_EQ(w.Flags, 0x0F);
+    EXPECT_EQ(w.Number, 5);
+    EXPECT_EQ(w.Title, u"Title");
+    EXPECT_EQ(w.ZoomRect, TRect(3, 4, 33, 14));
+    ASSERT_NE(w.Frame, nullptr);
+    EXPECT_EQ(w.Last, w.Frame);
+    EXPECT_EQ(w.Frame->GetBounds(), TRect(0, 0, 30, 10));
+    EXPECT_EQ(w.Frame->GrowMode, gfGrowHiX | gfGrowHiY);
+    EXPECT_TRUE(w.Frame->EventMask & evBroadcast);
+
+    const struct {
+        int32_t choice;
+        uint8_t first, last;
+    } palettes[] = {{wpBlueWindow, 8, 15}, {wpCyanWindow, 16, 23}, {wpGrayWindow, 24, 31}};
+    for (const auto& c : palettes) {
+        w.Palette = c.choice;
+        PPalette p = w.GetPalette();
+        ASSERT_EQ(p[0], 8);
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_EQ(p[i], c.first + i - 1) << c.choice;
+        EXPECT_EQ(p[8], c.last);
+    }
+
+    TPoint mn, mx;
+    w.SizeLimits(mn, mx);
+    EXPECT_EQ(mn, MinWinSize);
+    EXPECT_EQ(mx.X, INT32_MAX);
+    w.Done();
+}
+
+TEST(Window, GetTitleCutsToCodeUnits)
+{
+    TWindow w(TRect(0, 0, 20, 6), u"Test\U0001F600!", 0);
+    const struct {
+        int32_t max;
+        std::u16string title;
+    } cases[] = {{-1, u""}, {0, u""}, {2, u"Te"}, {5, u"Test"}, {6, u"Test\U0001F600"}, {99, u"Test\U0001F600!"}};
+    std::u16string title = u"old";
+    for (const auto& c : cases) {
+        w.GetTitle(c.max, title);
+        EXPECT_EQ(title, c.title) << c.max;
+    }
+    w.Done();
+}
+
+TEST(Window, SelectionEnablesTheCommandsItSupports)
+{
+    CommandStateGuard guard;
+    const TCommandSet five{cmClose, cmZoom, cmResize, cmNext, cmPrev};
+    const struct {
+        const char* name;
+        uint8_t flags;
+        TCommandSet enabled;
+    } cases[] = {
+        {"all", 0x0F, five},
+        {"no zoom", wfMove | wfGrow | wfClose, TCommandSet{cmClose, cmResize, cmNext, cmPrev}},
+        {"grow only", wfGrow, TCommandSet{cmResize, cmNext, cmPrev}},
+        {"none", 0, TCommandSet{cmNext, cmPrev}},
+    };
+    for (const auto& c : cases) {
+        DisableCommands(five);
+        ViewScene s(40, 12);
+        TWindow* w = new TWindow(TRect(0, 0, 20, 8), u"", 0);
+        w->Flags = c.flags;
+        s.Add(w);
+        EXPECT_TRUE(w->GetState(sfSelected | sfActive)) << c.name;
+        for (uint16_t cmd : {cmClose, cmZoom, cmResize, cmNext, cmPrev})
+            EXPECT_EQ(CommandEnabled(cmd), c.enabled.Has(cmd)) << c.name << " " << cmd;
+        // Deselected: all five off again, and the window inactive.
+        w->SetState(sfSelected, false);
+        EXPECT_FALSE(w->GetState(sfActive));
+        for (uint16_t cmd : {cmClose, cmZoom, cmResize, cmNext, cmPrev})
+            EXPECT_FALSE(CommandEnabled(cmd)) << c.name << " " << cmd;
+    }
+}
+
+TEST(Window, CloseFreesUnlessRefusedOrModal)
+{
+    CommandStateGuard guard;
+    ViewScene s(40, 12);
+    s.AddBackground();
+    bool freedA = false, freedB = false;
+    Watched* a = s.Add(new Watched(TRect(0, 0, 20, 8), 1, &freedA));
+    Watched* b = s.Add(new Watched(TRect(10, 2, 30, 10), 2, &freedB));
+
+    // Meant for another window, or refused by Valid: nothing happens.
+    TEvent e = CommandEvent(cmClose, a);
+    b->HandleEvent(e);
+    EXPECT_EQ(e.What, evCommand);
+    b->closable = false;
+    e = CommandEvent(cmClose);
+    b->HandleEvent(e);
+    EXPECT_EQ(e.What, evNothing);
+    EXPECT_FALSE(freedB);
+    // Without wfClose the command passes.
+    b->closable = true;
+    b->Flags = wfMove;
+    e = CommandEvent(cmClose);
+    b->HandleEvent(e);
+    EXPECT_EQ(e.What, evCommand);
+    b->Flags = 0x0F;
+
+    // Modal: cancelled instead of freed.
+    b->SetState(sfModal, true);
+    e = CommandEvent(cmClose, b);
+    b->HandleEvent(e);
+    EXPECT_EQ(e.What, evNothing);
+    EXPECT_FALSE(freedB);
+    const TEvent put = s.root->TakePending();
+    EXPECT_EQ(put.What, evCommand);
+    EXPECT_EQ(put.Command, cmCancel);
+    b->SetState(sfModal, false);
+
+    // Routed through the root to the selected window: it is freed, the
+    // other becomes selected, and the screen is as a full redraw draws it.
+    e = CommandEvent(cmClose);
+    s.root->HandleEvent(e);
+    EXPECT_TRUE(freedB);
+    EXPECT_EQ(e.What, evNothing);
+    EXPECT_EQ(s.desk->Current, a);
+    EXPECT_TRUE(a->GetState(sfActive));
+    EXPECT_TRUE(CommandEnabled(cmClose));
+    EXPECT_EQ(s.DiffFromFullRedraw(), "");
+    e = CommandEvent(cmClose);
+    s.root->HandleEvent(e);
+    EXPECT_TRUE(freedA);
+    EXPECT_EQ(s.desk->Current, nullptr);
+    EXPECT_FALSE(CommandEnabled(cmClose));
+    EXPECT_FALSE(CommandEnabled(cmNext));
+}
+
+TEST(Window, ZoomTogglesBetweenTheOwnerAndZoomRect)
+{
+    ViewScene s(40, 12);
+    s.AddBackground();
+    TWindow* w = s.Add(new TWindow(TRect(2, 1, 22, 9), u"Z", 0));
+    w->Zoom();
+    EXPECT_EQ(w->GetBounds(), TRect(0, 0, 40, 12));
+    EXPECT_EQ(w->ZoomRect, TRect(2, 1, 22, 9));
+    EXPECT_EQ(s.DiffFromFullRedraw(), "");
+    TEvent e = CommandEvent(cmZoom);
+    w->HandleEvent(e);
+    EXPECT_EQ(e.What, evNothing);
+    EXPECT_EQ(w->GetBounds(), TRect(2, 1, 22, 9));
+    EXPECT_EQ(s.DiffFromFullRedraw(), "");
+    // Without wfZoom the command passes on.
+    w->Flags = wfMove | wfClose;
+    e = CommandEvent(cmZoom);
+    w->HandleEvent(e);
+    EXPECT_EQ(e.What, evCommand);
+    EXPECT_EQ(w->GetBounds(), TRect(2, 1, 22, 9));
+}
+
+TEST(Window, AMoveIsOneTerminalUpdate)
+{
+    ViewScene s(60, 20);
+    s.AddBackground();
+    s.Add(new TWindow(TRect(1, 1, 31, 11), u"A", 1));
+    TWindow* w = s.Add(new TWindow(TRect(10, 5, 40, 15), u"B", 2));
+    s.Add(new FillView(TRect(45, 0, 50, 20), u'x', 0x07));
+    w->Select();
+    const struct {
+        TRect to;
+        int updates;
+    } moves[] = {{TRect(11, 5, 41, 15), 1}, {TRect(11, 6, 41, 16), 1}, {TRect(2, 2, 40, 19), 1}, {TRect(2, 2, 40, 19), 0}};
+    for (const auto& m : moves) {
+        s.screen.ResetCounts();
+        TRect r = m.to;
+        w->Locate(r);
+        EXPECT_EQ(s.screen.Updates(), m.updates);
+        EXPECT_EQ(s.DiffFromFullRedraw(), "");
+    }
+}
+
+TEST(Window, ResizeCommandMovesAndResizesByKeyboard)
+{
+    const struct {
+        const char* name;
+        uint8_t flags;
+        std::vector<TEvent> keys;
+        TRect result;
+    } cases[] = {
+        {"move and grow", 0x0F, {KeyDown(kbRight), KeyDown(kbRight, kbLeftShift), KeyDown(kbDown), KeyDown(kbEnter)},
+         TRect(6, 3, 27, 11)},
+        {"esc restores", 0x0F, {KeyDown(kbRight), KeyDown(kbDown, kbRightShift), KeyDown(kbEsc)}, TRect(5, 2, 25, 10)},
+        {"no grow", wfMove, {KeyDown(kbRight, kbLeftShift), KeyDown(kbLeft), KeyDown(kbEnter)}, TRect(4, 2, 24, 10)},
+        {"top stays inside", 0x0F, {KeyDown(kbPgUp), KeyDown(kbUp), KeyDown(kbEnter)}, TRect(5, 0, 25, 8)},
+        {"not below the minimum", 0x0F,
+         {KeyDown(kbCtrlLeft, kbLeftShift), KeyDown(kbCtrlLeft, kbLeftShift), KeyDown(kbUp, kbLeftShift),
+          KeyDown(kbUp, kbLeftShift), KeyDown(kbUp, kbLeftShift), KeyDown(kbEnter)},
+         TRect(5, 2, 21, 8)},
+        {"one column stays inside", 0x0F, {KeyDown(kbEnd), KeyDown(kbCtrlRight), KeyDown(kbCtrlRight), KeyDown(kbCtrlRight), KeyDown(kbEnter)},
+         TRect(39, 2, 59, 10)},
+    };
+    for (const auto& c : cases) {
+        ViewScene s(40, 12);
+        s.AddBackground();
+        TWindow* w = s.Add(new TWindow(TRect(5, 2, 25, 10), u"K", 0));
+        w->Flags = c.flags;
+        for (const TEvent& k : c.keys)
+            s.root->Script(k);
+        TEvent e = CommandEvent(cmResize);
+        w->HandleEvent(e);
+        EXPECT_EQ(e.What, evNothing) << c.name;
+        EXPECT_EQ(w->GetBounds(), c.result) << c.name;
+        EXPECT_EQ(s.root->Remaining(), 0u) << c.name;
+        EXPECT_EQ(s.DiffFromFullRedraw(), "") << c.name;
+    }
+    // A window that may neither move nor grow ignores the command.
+    ViewScene s(40, 12);
+    TWindow* w = s.Add(new TWindow(TRect(5, 2, 25, 10), u"K", 0));
+    w->Flags = wfClose;
+    TEvent e = CommandEvent(cmResize);
+    w->HandleEvent(e);
+    EXPECT_EQ(e.What, evCommand);
+}
+
+TEST(Window, TabAndShiftTabFollowTheInsertionOrder)
+{
+    ViewScene s(40, 12);
+    TWindow* w = s.Add(new TWindow(TRect(0, 0, 30, 10), u"", 0));
+    std::vector<TView*> controls;
+    for (int i = 0; i < 3; ++i) {
+        TView* v = new FillView(TRect(2, 1 + 2 * i, 10, 2 + 2 * i), char16_t(u'a' + i), 0x07);
+        v->Options |= ofSelectable;
+        w->Insert(v);
+        controls.push_back(v);
+    }
+    controls[0]->Select();
+    const struct {
+        uint16_t key;
+        int current;
+    } steps[] = {{kbTab, 1}, {kbTab, 2}, {kbTab, 0}, {kbShiftTab, 2}, {kbShiftTab, 1}};
+    for (const auto& st : steps) {
+        TEvent e = KeyDown(st.key);
+        s.root->HandleEvent(e);
+        EXPECT_EQ(e.What, evNothing);
+        EXPECT_EQ(w->Current, controls[size_t(st.current)]) << st.key;
+        EXPECT_TRUE(controls[size_t(st.current)]->GetState(sfFocused));
+    }
+}
+
+TEST(Window, SelectWindowNumSelectsOnlyThatNumber)
+{
+    CommandStateGuard guard;
+    ViewScene s(40, 12);
+    std::vector<TWindow*> ws;
+    for (int n = 1; n <= 4; ++n)
+        ws.push_back(s.Add(new TWindow(TRect(n, n, n + 20, n + 8), u"", n)));
+    ASSERT_EQ(s.desk->Current, ws[3]);
+    void* taken = Message(s.desk, evBroadcast, cmSelectWindowNum, reinterpret_cast<void*>(uintptr_t(2)));
+    EXPECT_EQ(taken, ws[1]);
+    EXPECT_EQ(s.desk->Current, ws[1]);
+    EXPECT_EQ(s.desk->First(), ws[1]);
+    EXPECT_EQ(Message(s.desk, evBroadcast, cmSelectWindowNum, reinterpret_cast<void*>(uintptr_t(7))), nullptr);
+    // A window that is not selectable does not take its number.
+    ws[2]->Options &= uint16_t(~ofSelectable);
+    EXPECT_EQ(Message(s.desk, evBroadcast, cmSelectWindowNum, reinterpret_cast<void*>(uintptr_t(3))), nullptr);
+    EXPECT_EQ(s.desk->Current, ws[1]);
+}
+
+TEST(Window, KeepsItsPlaceRelativeToTheOwnersSize)
+{
+    ViewScene s(100, 40);
+    s.desk->ChangeBounds(TRect(0, 0, 50, 20));
+    TWindow* w = s.Add(new TWindow(TRect(5, 2, 35, 12), u"", 0));
+    s.desk->ChangeBounds(TRect(0, 0, 100, 40));
+    EXPECT_EQ(w->GetBounds(), TRect(10, 4, 70, 24));
+    EXPECT_EQ(w->Frame->GetBounds(), TRect(0, 0, 60, 20));
+    // Shrunk below the minimum size, it keeps at least MinWinSize.
+    s.desk->ChangeBounds(TRect(0, 0, 20, 8));
+    EXPECT_EQ(w->Size, MinWinSize);
+}
+
+} // namespace
