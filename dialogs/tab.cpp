@@ -3,32 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include <unicode/uchar.h>
-
 #include "drivers/drawbuf.h"
+#include "drivers/hotletter.h"
 
 namespace korvane {
 
 namespace {
-
-char16_t UpCase(char16_t c)
-{
-    if (c >= u'a' && c <= u'z')
-        return char16_t(c - u'a' + u'A');
-    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
-        return c;
-    const UChar32 up = u_toupper(UChar32(c));
-    return up <= 0xFFFF ? char16_t(up) : c;
-}
-
-// The upper-cased character after the first "~", or 0.
-char16_t HotLetter(const std::u16string& name)
-{
-    const size_t p = name.find(u'~');
-    if (p == std::u16string::npos || p + 1 >= name.size() || name[p + 1] == u'~')
-        return 0;
-    return UpCase(name[p + 1]);
-}
 
 bool CanTakeFocus(const TView* p)
 {
@@ -94,7 +74,7 @@ TTabDef* NewTabDef(const std::u16string& name, TView* defItem, TTabItem* items, 
     def->DefItem = defItem;
     def->Items = items;
     def->Next = next;
-    def->ShortCut = HotLetter(name);
+    def->ShortCut = HotKeyChar(name);
     return def;
 }
 
@@ -386,7 +366,7 @@ int TTab::TitleAt(int x) const
 
 int TTab::PageOfKey(const TEvent& event) const
 {
-    const char16_t c = UpCase(GetAltChar(event));
+    const char16_t c = UpCaseChar(GetAltChar(event));
     if (c == 0)
         return -1;
     int i = 0;
