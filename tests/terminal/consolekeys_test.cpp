@@ -3,6 +3,7 @@
 // state in key events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <ostream>
 
@@ -153,6 +154,14 @@ TEST_P(ConsoleTakeOverCases, MakesTheConsoleTheTerminal)
     StartKeyboard("linux", "C");
     EXPECT_EQ(c.dups, fake.dups);
     EXPECT_EQ(c.opens ? std::vector<std::string>{"/dev/tty3"} : std::vector<std::string>{}, fake.opened);
+    if (c.opens && c.openWorks) {
+        // The old controlling terminal is given up, the console made it.
+        auto asked = [&](unsigned long request, int fd) {
+            return std::count(fake.requests.begin(), fake.requests.end(), std::make_pair(request, fd)) == 1;
+        };
+        EXPECT_TRUE(asked(TIOCNOTTY, 0));
+        EXPECT_TRUE(asked(TIOCSCTTY, TFakeConsole::OpenedFd));
+    }
     // 0, 1 and 2 become copies of the console, then the extra descriptor
     // is closed; a console that is refused is closed again.
     EXPECT_EQ(c.closed, fake.closed);
