@@ -115,16 +115,7 @@ uint8_t GpmButtonCount()
     return n == 0 ? 15 : uint8_t(n > 255 ? 255 : n);
 }
 
-bool GpmPoll(TMouseEvent& e)
-{
-    if (!connected || !library.Wait(1))
-        return false;
-    Gpm_Event ev;
-    if (!ReadEvent(ev))
-        return false;
-    last = e = GpmConvertEvent(ev, last);
-    return true;
-}
+bool GpmPoll(TMouseEvent& e) { return connected && library.Wait(1) && GpmRead(e); }
 
 bool GpmRead(TMouseEvent& e)
 {
