@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "terminal/console.h"
+#include "terminal/consolekeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
 #include "terminal/termio.h"
@@ -218,8 +219,21 @@ bool FillRing(int ms)
     }
 }
 
+// What was typed around a virtual-console switch is dropped (the switch
+// itself is signalled; the ring is emptied here, on the main thread).
+bool DropInputAfterSwitch()
+{
+    if (!ConsoleKeysService())
+        return false;
+    RingRead = RingFill = 0;
+    PutBackCount = 0;
+    return true;
+}
+
 bool ReadByte(uint8_t& b, int ms)
 {
+    if (DropInputAfterSwitch())
+        return false;
     if (PutBackCount) {
         b = PutBack[--PutBackCount];
         return true;
@@ -237,7 +251,11 @@ void UnreadByte(uint8_t b)
 }
 
 // Bytes read from the source (or put back) and not yet decoded.
-bool Buffered() { return PutBackCount || RingRead != RingFill; }
+bool Buffered()
+{
+    DropInputAfterSwitch();
+    return PutBackCount || RingRead != RingFill;
+}
 
 bool ByteAvailable()
 {
@@ -288,18 +306,8 @@ termios SavedSettings;
 
 // ---- Linux console ---------------------------------------------------------------
 // The console take-over, the keymap patch, the kernel shift state and the
-// virtual-console switching live behind these functions. They are only
-// called when ConsoleNumber is known; until console support is added they
-// leave console mode off, so every console-only path stays unused.
-
-bool ConsoleTakeOver() { return false; }
-void ConsoleSaveKeymap() {}
-void ConsolePatchKeymap() {}
-void ConsoleRestoreKeymap() {}
-void ConsoleStartSwitching() {}
-void ConsoleStopSwitching() {}
-TEnhancedShiftState ConsoleShiftState() { return 0; }
-uint8_t ConsoleLegacyShiftState() { return 0; }
+// virtual-console switching live in consolekeys.h; they are only called
+// when ConsoleNumber is known.
 
 // ---- Key reading -----------------------------------------------------------------
 
@@ -819,10 +827,12 @@ void DriverInit()
 {
     ResetInputState();
     Utf8Input = LangIsUtf8();
-    EnterRawMode();
+    // The take-over comes first, so that raw mode goes to the console it
+    // may have put on standard input.
     ConsoleMode = false;
     if (ConsoleNumber >= 0)
         ConsoleMode = ConsoleTakeOver();
+    EnterRawMode();
     if (ConsoleNumber >= 0) {
         ConsoleSaveKeymap();
         ConsolePatchKeymap();
