@@ -122,21 +122,12 @@ TEvent AltLetter(char16_t letter)
     return ev;
 }
 
-std::vector<std::u16string> Rows(const ViewScene& s, int x, int width, int height)
+// The first rows of the screen, width cells each (narrow text only).
+std::vector<std::u16string> Rows(const ViewScene& s, int width, int height)
 {
     std::vector<std::u16string> rows;
-    for (int y = 0; y < height; ++y) {
-        // Text() joins a wide cluster's two cells, so cut by clusters there.
-        std::u16string t = s.screen.Text(y);
-        std::u16string cut;
-        int col = 0;
-        for (char16_t ch : t) {
-            if (col >= x && col < x + width)
-                cut += ch;
-            col += (ch >= 0x4E00 && ch <= 0x9FFF) ? 2 : 1;
-        }
-        rows.push_back(cut);
-    }
+    for (int y = 0; y < height; ++y)
+        rows.push_back(s.screen.Text(y).substr(0, size_t(width)));
     return rows;
 }
 
@@ -196,7 +187,7 @@ TEST(Tab, DrawsTheBoxOpenUnderTheShownTitle)
                                        NewTabDef(u"~C~d", nullptr, nullptr, NewTabDef(u"~E~f", nullptr, nullptr, nullptr))));
         box->Insert(tab);
         tab->SelectTab(c.page);
-        EXPECT_EQ(Rows(s, 0, c.width, 5), c.rows) << c.name;
+        EXPECT_EQ(Rows(s, c.width, 5), c.rows) << c.name;
         EXPECT_EQ(s.DiffFromFullRedraw(), "") << c.name;
     }
 }
