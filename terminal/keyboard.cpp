@@ -4,14 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
 
 #include "terminal/console.h"
-#include "terminal/keysequences.h"
+#include "terminal/keytree.h"
 #include "terminal/mouse.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -44,101 +42,6 @@ bool StartsWith(const char* s, const char* prefix)
 bool TermIs(const char* prefix)
 {
     return StartsWith(std::getenv("TERM"), prefix);
-}
-
-// ---- Sequence tree -----------------------------------------------------------
-
-struct TTreeElement {
-    TTreeElement* Next = nullptr;   // next sibling, in ascending Char order
-    TTreeElement* Parent = nullptr;
-    TTreeElement* Child = nullptr;  // first child
-    bool CanBeTerminal = false;     // a complete sequence ends here
-    uint8_t Char = 0;
-    uint8_t ScanValue = 0;
-    uint8_t CharValue = 0;
-    TEnhancedShiftState ShiftValue = 0;
-    void (*SpecialHandler)() = nullptr;
-};
-
-TTreeElement* RootNodes[256];
-std::vector<std::unique_ptr<TTreeElement>> TreeNodes;
-
-TTreeElement* NewNode(TTreeElement* parent, uint8_t ch)
-{
-    TreeNodes.push_back(std::make_unique<TTreeElement>());
-    TTreeElement* n = TreeNodes.back().get();
-    n->Parent = parent;
-    n->Char = ch;
-    return n;
-}
-
-TTreeElement* FindChild(const TTreeElement* node, uint8_t ch)
-{
-    for (TTreeElement* c = node->Child; c && c->Char <= ch; c = c->Next)
-        if (c->Char == ch)
-            return c;
-    return nullptr;
-}
-
-// The node for seq, created with its path when missing.
-TTreeElement* InsertPath(const uint8_t* seq, size_t len)
-{
-    TTreeElement*& root = RootNodes[seq[0]];
-    if (!root)
-        root = NewNode(nullptr, seq[0]);
-    TTreeElement* node = root;
-    for (size_t i = 1; i < len; ++i) {
-        uint8_t ch = seq[i];
-        TTreeElement** link = &node->Child;
-        while (*link && (*link)->Char < ch)
-            link = &(*link)->Next;
-        if (!*link || (*link)->Char != ch) {
-            TTreeElement* n = NewNode(node, ch);
-            n->Next = *link;
-            *link = n;
-        }
-        node = *link;
-    }
-    return node;
-}
-
-void AddSequence(const char* seq, uint8_t charValue, uint8_t scanValue, TEnhancedShiftState shift)
-{
-    TTreeElement* n = InsertPath(reinterpret_cast<const uint8_t*>(seq), std::strlen(seq));
-    n->CanBeTerminal = true;
-    n->CharValue = charValue;
-    n->ScanValue = scanValue;
-    n->ShiftValue = shift;
-}
-
-void AddHandler(const char* seq, void (*handler)())
-{
-    TTreeElement* n = InsertPath(reinterpret_cast<const uint8_t*>(seq), std::strlen(seq));
-    n->CanBeTerminal = true;
-    n->SpecialHandler = handler;
-}
-
-void BuildTree()
-{
-    AddHandler("\033[M", DecodeNormalMouseReport);
-    AddHandler("\033[<", DecodeSgrMouseReport);
-    if (TermIs("cons")) {
-        AddSequence("\x7f", 0, 0x53, 0);
-        AddSequence("\033\x7f", 0, 0xA3, ssAlt);
-    } else {
-        AddSequence("\x7f", 0x08, 0, 0);
-        AddSequence("\033\x7f", 0, 0x08, ssAlt);
-    }
-    for (const TKeySequence& k : KeySequences)
-        AddSequence(k.Sequence, k.CharValue, k.ScanValue, k.ShiftValue);
-}
-
-void FreeTree()
-{
-    for (TTreeElement*& r : RootNodes)
-        r = nullptr;
-    TreeNodes.clear();
-    TreeNodes.shrink_to_fit();
 }
 
 // ---- Byte input ----------------------------------------------------------------
@@ -368,7 +271,7 @@ TEnhancedKeyEvent ReadKey()
         return NilEnhancedKeyEvent;
     e.AsciiChar = b;
 
-    if (TTreeElement* node = RootNodes[b]) {
+    if (TTreeElement* node = KeySequenceRoots[b]) {
         uint8_t buf[8];
         size_t len = 0;
         buf[len++] = b;
@@ -652,8 +555,7 @@ void DriverInit()
             XtermMeta = XtermMetaSaved = true;
         }
     }
-    FreeTree();
-    BuildTree();
+    SetUpKeySequenceTree(TermIs("cons"));
 }
 
 void DriverDone()
@@ -668,7 +570,6 @@ void DriverDone()
     XtermMeta = XtermMetaSaved = false;
     LeaveRawMode();
     TermClearRestore(rsKeyboard);
-    FreeTree();
 }
 
 const TKeyboardDriver TerminalDriver = [] {
