@@ -14,6 +14,7 @@
 #include <pty.h>
 #include <string>
 #include <vector>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,7 +34,7 @@ namespace {
 
 enum class Ending {
     RaiseItself,   // raise(arg)
-    Fault,         // a real processor fault: arg SIGSEGV (null write) or SIGILL (trap instruction)
+    Fault,         // a real processor fault: arg SIGSEGV (a protected page) or SIGILL (trap instruction)
     Recurse,       // recursion without end until the stack overflows
     KilledInLoop,  // the parent sends arg while the child sits in its event loop
     RunErrorCode,  // RunError(arg)
@@ -125,10 +126,15 @@ void OnClaimedUsr1(int)
         raise(arg);
         _exit(102);
     case Ending::Fault:
-        if (arg == SIGSEGV)
-            *static_cast<volatile int*>(nullptr) = 1;
-        else
+        if (arg == SIGSEGV) {
+            // A page that may not be touched: a fault that neither the
+            // compiler nor a sanitizer sees coming.
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED)
+                *static_cast<volatile int*>(page) = 1;
+        } else {
             __builtin_trap();
+        }
         _exit(102);
     case Ending::Recurse:
         _exit(Recurse(0) == 0 ? 102 : 103);
