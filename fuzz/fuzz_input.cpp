@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             TEnhancedKeyEvent e = GetEnhancedKeyEvent();
             if (e.UnicodeChar >= 0xD800 && e.UnicodeChar <= 0xDFFF && e.AsciiChar != '?')
                 __builtin_trap();
-        } else if (script.Exhausted() || !WaitForInput(60000)) {
+        } else if (script.Exhausted() || !WaitForInput(-1)) {
             break;
         }
         while (PollTerminalMouseEvent(m)) {
