@@ -8,25 +8,17 @@
 // 0, 3, 10, 60 ms) followed by its bytes.
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "support.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
-#include "terminal/termio.h"
 
 using namespace korvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        int null = open("/dev/null", O_RDWR);
-        TerminalInputFd = null; // not a terminal: no raw mode
-        TerminalOutputFd = null;
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseNullTerminal();
     if (size == 0)
         return 0;
 

@@ -16,15 +16,12 @@
 // break with its pause.
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "support.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
-#include "terminal/termio.h"
 
 using namespace korvane;
 using korvane::fuzz::Check;
@@ -101,13 +98,7 @@ char32_t Typed(TByteReader& in, bool singleByte)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        int null = open("/dev/null", O_RDWR);
-        TerminalInputFd = null; // not a terminal: no raw mode
-        TerminalOutputFd = null;
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseNullTerminal();
 
     TByteReader in(data, size);
     const uint8_t config = in.Byte();

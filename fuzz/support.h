@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <string_view>
+
+#include "terminal/termio.h"
 
 namespace korvane::fuzz {
 
@@ -18,6 +21,19 @@ inline void Check(bool ok, const char* what)
         std::fprintf(stderr, "check failed: %s\n", what);
         std::abort();
     }
+}
+
+// Points the terminal descriptors at /dev/null (once): not a terminal, so
+// the keyboard starts without raw mode and its set-up bytes go nowhere.
+inline void UseNullTerminal()
+{
+    static const int null = [] {
+        int fd = open("/dev/null", O_RDWR);
+        TerminalInputFd = fd;
+        TerminalOutputFd = fd;
+        return fd;
+    }();
+    (void)null;
 }
 
 // Text as code units in hex, for the message of a failed check.

@@ -390,26 +390,36 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{SIGILL, Ending::Fault}, SignalCase{SIGSEGV, Ending::Recurse}),
     CaseName);
 
-TEST(OwnSignals, IgnoredOrHandledBeforeStartUpAreLeftToTheProgram)
+// Signals the child keeps running through, then one that ends it.
+struct SurvivalCase {
+    const char* name;
+    Ending ending;
+    int last;
+};
+
+void PrintTo(const SurvivalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalSurvival : public ::testing::TestWithParam<SurvivalCase> {};
+
+TEST_P(SignalSurvival, RunsOnWithItsScreenThenRestoresOnTheLastSignal)
 {
-    ChildResult r = RunChild(Ending::OwnSignals, 0);
-    EXPECT_TRUE(r.survived) << "SIGPIPE or SIGUSR2 ended the child";
+    const SurvivalCase c = GetParam();
+    ChildResult r = RunChild(c.ending, 0);
+    EXPECT_TRUE(r.survived) << "a signal the child uses ended it";
     ExpectStarted(r.outputWhenSurvived);
     EXPECT_EQ(LastMode(r.outputWhenSurvived, "1049"), 'h') << "the terminal was restored while running on";
-    ExpectDiedOf(r, SIGTERM);
+    ExpectDiedOf(r, c.last);
     ExpectTerminalRestored(r);
 }
 
-TEST(ClaimedSignal, GoesToItsClaimerUntilReleased)
-{
-    ChildResult r = RunChild(Ending::ClaimUsr1, 0);
-    EXPECT_TRUE(r.survived) << "the claimed SIGUSR1 ended the child";
-    ExpectStarted(r.outputWhenSurvived);
-    EXPECT_EQ(LastMode(r.outputWhenSurvived, "1049"), 'h') << "the terminal was restored while running on";
-    // Released by its handler: the second SIGUSR1 ends the child again.
-    ExpectDiedOf(r, SIGUSR1);
-    ExpectTerminalRestored(r);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Signals, SignalSurvival,
+    ::testing::Values(
+        // SIGPIPE ignored and SIGUSR2 handled before start-up stay the program's.
+        SurvivalCase{"IgnoredOrHandledBeforeStartUp", Ending::OwnSignals, SIGTERM},
+        // A claimed SIGUSR1 goes to its claimer, whose handler gives it back.
+        SurvivalCase{"ClaimedUntilReleased", Ending::ClaimUsr1, SIGUSR1}),
+    [](const ::testing::TestParamInfo<SurvivalCase>& info) { return std::string(info.param.name); });
 
 class RunErrorRestore : public ::testing::TestWithParam<int> {};
 
