@@ -42,8 +42,8 @@ void RemoveTerminalSignalHandlers();
 //
 // Code of the terminal layer, which cannot call up into the drivers, gets
 // the same with sigaction alone: install its handler over this one, keep
-// the disposition it replaced, and put that back when done. Nothing here
-// replaces a disposition it did not set itself.
+// the disposition it replaced, and put that back when done;
+// RemoveTerminalSignalHandlers leaves a disposition it finds changed alone.
 bool ClaimTerminalSignal(int sig, const struct sigaction& action, struct sigaction* old = nullptr);
 // Puts a claimed signal back into the set: while the handlers are
 // installed, it restores the terminal and ends the process again. Both
