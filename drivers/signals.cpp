@@ -42,6 +42,7 @@ void ForEachFatalSignal(F&& f)
 struct sigaction previous[NSIG]; // what was there before the handler
 bool taken[NSIG];                // the handler was installed over previous
 bool claimed[NSIG];              // given to ClaimTerminalSignal's caller
+struct sigaction claimedOver[NSIG]; // what the claim replaced
 bool handlersInstalled = false;
 volatile sig_atomic_t restoring = 0;
 
@@ -161,8 +162,10 @@ void RemoveTerminalSignalHandlers()
         if (!taken[sig])
             return;
         taken[sig] = false;
-        if (claimed[sig])
+        if (claimed[sig]) {
+            claimedOver[sig] = previous[sig]; // what the release puts back
             return;
+        }
         struct sigaction current{};
         if (sigaction(sig, nullptr, &current) == 0 && IsOurs(current))
             sigaction(sig, &previous[sig], nullptr);
@@ -175,9 +178,13 @@ bool ClaimTerminalSignal(int sig, const struct sigaction& action, struct sigacti
 {
     if (sig <= 0 || sig >= NSIG)
         return false;
-    if (sigaction(sig, &action, old) != 0)
+    struct sigaction replaced{};
+    if (sigaction(sig, &action, &replaced) != 0)
         return false;
+    claimedOver[sig] = replaced;
     claimed[sig] = true;
+    if (old)
+        *old = replaced;
     return true;
 }
 
@@ -186,12 +193,12 @@ void ReleaseTerminalSignal(int sig)
     if (sig <= 0 || sig >= NSIG || !claimed[sig])
         return;
     claimed[sig] = false;
-    if (taken[sig]) {
-        struct sigaction sa = OurAction();
-        sigaction(sig, &sa, nullptr);
-    } else if (handlersInstalled) {
-        Take(sig); // claimed before the handlers were installed
-    }
+    // Claimed while the handlers were installed, this is the handler again;
+    // claimed before, it is what was there, which is then taken as the
+    // installation would have taken it.
+    sigaction(sig, &claimedOver[sig], nullptr);
+    if (handlersInstalled)
+        Take(sig);
 }
 
 } // namespace korvane

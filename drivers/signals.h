@@ -45,8 +45,10 @@ void RemoveTerminalSignalHandlers();
 // the disposition it replaced, and put that back when done;
 // RemoveTerminalSignalHandlers leaves a disposition it finds changed alone.
 bool ClaimTerminalSignal(int sig, const struct sigaction& action, struct sigaction* old = nullptr);
-// Puts a claimed signal back into the set: while the handlers are
-// installed, it restores the terminal and ends the process again. Both
+// Puts back the disposition the claim replaced, and the signal into the
+// set: while the handlers are installed, it restores the terminal and ends
+// the process again (unless it was ignored or handled elsewhere before it
+// was claimed). Both
 // are async-signal-safe, so a claimer may give the signal back from its
 // handler.
 void ReleaseTerminalSignal(int sig);
