@@ -181,6 +181,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0: { // a new block of an arbitrary size, mostly small to force discarding
             const int32_t sizes[] = {int32_t(in.Byte()), int32_t(in.Word() % 2048), -int32_t(in.Below(3)), 65536};
             HistorySize = sizes[in.Below(4)];
+            if (op & 0x80)
+                break; // only the next start uses the new size
             InitHistory();
             m = TModel{};
             m.block = HistorySize > 0;
