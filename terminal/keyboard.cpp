@@ -4,12 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "terminal/console.h"
-#include "terminal/keytree.h"
+#include "terminal/keysequences.h"
 #include "terminal/mouse.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -43,6 +46,124 @@ bool TermIs(const char* prefix)
 {
     return StartsWith(std::getenv("TERM"), prefix);
 }
+
+// ---- Sequence tree -----------------------------------------------------------
+
+struct TTreeElement {
+    TTreeElement* Next = nullptr;   // next sibling, in ascending Char order
+    TTreeElement* Parent = nullptr;
+    TTreeElement* Child = nullptr;  // first child
+    bool CanBeTerminal = false;     // a complete sequence ends here
+    uint8_t Char = 0;
+    uint8_t ScanValue = 0;
+    uint8_t CharValue = 0;
+    TEnhancedShiftState ShiftValue = 0;
+    void (*SpecialHandler)() = nullptr;
+};
+
+// The tree depends on TERM alone, so one is built for each TERM the first
+// time a keyboard starts with it and kept: starting the keyboard again
+// (after a shell, a suspend, or for every fuzz input) builds nothing.
+struct TSequenceTree {
+    std::string Term;
+    TTreeElement* Roots[256] = {};
+    std::vector<std::unique_ptr<TTreeElement>> Nodes;
+};
+std::vector<std::unique_ptr<TSequenceTree>> Trees;
+TTreeElement* NoRoots[256];                 // while the keyboard is stopped
+TTreeElement** RootNodes = NoRoots;         // first level of the tree in use
+TSequenceTree* Building = nullptr;
+
+TTreeElement* NewNode(TTreeElement* parent, uint8_t ch)
+{
+    Building->Nodes.push_back(std::make_unique<TTreeElement>());
+    TTreeElement* n = Building->Nodes.back().get();
+    n->Parent = parent;
+    n->Char = ch;
+    return n;
+}
+
+TTreeElement* FindChild(const TTreeElement* node, uint8_t ch)
+{
+    for (TTreeElement* c = node->Child; c && c->Char <= ch; c = c->Next)
+        if (c->Char == ch)
+            return c;
+    return nullptr;
+}
+
+// The node for seq, created with its path when missing.
+TTreeElement* InsertPath(const uint8_t* seq, size_t len)
+{
+    TTreeElement*& root = RootNodes[seq[0]];
+    if (!root)
+        root = NewNode(nullptr, seq[0]);
+    TTreeElement* node = root;
+    for (size_t i = 1; i < len; ++i) {
+        uint8_t ch = seq[i];
+        TTreeElement** link = &node->Child;
+        while (*link && (*link)->Char < ch)
+            link = &(*link)->Next;
+        if (!*link || (*link)->Char != ch) {
+            TTreeElement* n = NewNode(node, ch);
+            n->Next = *link;
+            *link = n;
+        }
+        node = *link;
+    }
+    return node;
+}
+
+void AddSequence(const char* seq, uint8_t charValue, uint8_t scanValue, TEnhancedShiftState shift)
+{
+    TTreeElement* n = InsertPath(reinterpret_cast<const uint8_t*>(seq), std::strlen(seq));
+    n->CanBeTerminal = true;
+    n->CharValue = charValue;
+    n->ScanValue = scanValue;
+    n->ShiftValue = shift;
+}
+
+void AddHandler(const char* seq, void (*handler)())
+{
+    TTreeElement* n = InsertPath(reinterpret_cast<const uint8_t*>(seq), std::strlen(seq));
+    n->CanBeTerminal = true;
+    n->SpecialHandler = handler;
+}
+
+void BuildTree()
+{
+    AddHandler("\033[M", DecodeNormalMouseReport);
+    AddHandler("\033[<", DecodeSgrMouseReport);
+    if (TermIs("cons")) {
+        AddSequence("\x7f", 0, 0x53, 0);
+        AddSequence("\033\x7f", 0, 0xA3, ssAlt);
+    } else {
+        AddSequence("\x7f", 0x08, 0, 0);
+        AddSequence("\033\x7f", 0, 0x08, ssAlt);
+    }
+    for (const TKeySequence& k : KeySequences)
+        AddSequence(k.Sequence, k.CharValue, k.ScanValue, k.ShiftValue);
+}
+
+// Puts the tree for the current TERM in use, building it if it is new.
+void UseTree()
+{
+    const char* term = std::getenv("TERM");
+    const std::string key = term ? term : "";
+    for (const auto& t : Trees)
+        if (t->Term == key) {
+            RootNodes = t->Roots;
+            return;
+        }
+    Trees.push_back(std::make_unique<TSequenceTree>());
+    Building = Trees.back().get();
+    Building->Term = key;
+    RootNodes = Building->Roots;
+    BuildTree();
+    Building = nullptr;
+}
+
+// A stopped keyboard knows no sequences; the trees stay for the next start.
+void FreeTree() { RootNodes = NoRoots; }
 
 // ---- Byte input ----------------------------------------------------------------
 
@@ -271,7 +392,7 @@ TEnhancedKeyEvent ReadKey()
         return NilEnhancedKeyEvent;
     e.AsciiChar = b;
 
-    if (TTreeElement* node = KeySequenceRoots[b]) {
+    if (TTreeElement* node = RootNodes[b]) {
         uint8_t buf[8];
         size_t len = 0;
         buf[len++] = b;
@@ -555,7 +676,7 @@ void DriverInit()
             XtermMeta = XtermMetaSaved = true;
         }
     }
-    SetUpKeySequenceTree(TermIs("cons"));
+    UseTree();
 }
 
 void DriverDone()
@@ -570,6 +691,7 @@ void DriverDone()
     XtermMeta = XtermMetaSaved = false;
     LeaveRawMode();
     TermClearRestore(rsKeyboard);
+    FreeTree();
 }
 
 const TKeyboardDriver TerminalDriver = [] {

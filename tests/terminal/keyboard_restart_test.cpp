@@ -1,5 +1,5 @@
-// The sequence tree is built once and kept across keyboard restarts; what
-// depends on the terminal must still follow TERM at every start.
+// The sequence tree is built once per TERM and kept across keyboard
+// restarts; what depends on the terminal must follow TERM at every start.
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
