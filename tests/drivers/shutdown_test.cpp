@@ -350,12 +350,17 @@ std::string SignalName(int sig)
     return sigabbrev_np(sig);
 }
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << SignalName(c.sig); }
+const char* EndingName(Ending e)
+{
+    static const char* const names[] = {"raised", "fault", "stack_overflow", "sent"};
+    return names[int(e)];
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << SignalName(c.sig) << " " << EndingName(c.ending); }
 
 std::string CaseName(const ::testing::TestParamInfo<SignalCase>& info)
 {
-    static const char* const endings[] = {"raised", "fault", "stack_overflow", "sent"};
-    return SignalName(info.param.sig) + "_" + endings[int(info.param.ending)];
+    return SignalName(info.param.sig) + "_" + EndingName(info.param.ending);
 }
 
 class SignalRestore : public ::testing::TestWithParam<SignalCase> {};
@@ -436,7 +441,8 @@ TEST_P(RunErrorRestore, ExitHandlerPutsTheTerminalBackAndKeepsTheCode)
     EXPECT_NE(r.output.rfind("\x1b[2J", leave), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(FatalErrors, RunErrorRestore, ::testing::Values(211, 213, 214));
+INSTANTIATE_TEST_SUITE_P(FatalErrors, RunErrorRestore, ::testing::Values(211, 213, 214),
+                         [](const auto& info) { return "Status" + std::to_string(info.param); });
 
 TEST(TerminalGone, ChildInTheEventLoopEndsWhenTheMasterCloses)
 {
