@@ -12,7 +12,8 @@
 //
 // Input: a configuration byte (bit 0: single-byte input instead of UTF-8;
 // bit 1: peek before every read; bit 2: rxvt instead of xterm), then
-// items: a typed character, a key sequence, a mouse report, or a chunk
+// items: a typed character, a key sequence, a mouse report, a prefix key
+// (ESC, Ctrl+Z, Ctrl+W, Ctrl+A) with the character it modifies, or a chunk
 // break with its pause.
 #include <cstdint>
 #include <cstdlib>
@@ -140,8 +141,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         } else if (kind < 0xC0) {
             chunk += kSequences[kind % (sizeof kSequences / sizeof kSequences[0])];
-        } else if (kind < 0xD0) {
+        } else if (kind < 0xC8) {
             chunk += kMouseReports[kind % (sizeof kMouseReports / sizeof kMouseReports[0])];
+        } else if (kind < 0xD0) {
+            // A prefix key, then after a pause a character it modifies: with
+            // Alt (ESC, Ctrl+Z) a command, not text; with Ctrl (Ctrl+W) or
+            // Shift (Ctrl+A) still the character.
+            static const char kPrefixes[] = {'\033', '\x1a', '\x17', '\x01'};
+            const bool alt = kind % 4 < 2;
+            chunk += kPrefixes[kind % 4];
+            flush(pause);
+            pause = EscapeWaitMs + 10;
+            const char32_t cp = Typed(in, singleByte);
+            if (singleByte) {
+                chunk += char(cp);
+                if (!alt)
+                    typedBytes += char(cp);
+            } else {
+                AppendUtf8(chunk, cp);
+                if (!alt)
+                    AppendUtf16(typedText, cp);
+            }
         } else {
             flush(pause);
             pause = kPauses[kind % (sizeof kPauses / sizeof kPauses[0])];
@@ -173,8 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 e = GetEnhancedKeyEvent();
             }
             // Keys of sequences have no character (or the ESC of "\e[0~",
-            // which is not in the list); reports and answers give none.
-            if (singleByte) {
+            // which is not in the list); reports and answers give none;
+            // what comes with Alt is a command.
+            if (e.ShiftState & ShiftBit(essAlt)) {
+                // not text
+            } else if (singleByte) {
                 if (e.AsciiChar)
                     gotBytes += char(e.AsciiChar);
             } else if (e.UnicodeChar) {

@@ -285,6 +285,23 @@ void QueueKey(const TEnhancedKeyEvent& e)
     KeyQueueWrite = next;
 }
 
+// The low half of a surrogate pair, queued right behind its high half,
+// belongs to the same key: it takes the key's modifiers when the key keeps
+// its character and goes with it when it does not, so that neither half is
+// ever typed on its own.
+void PairLowHalf(bool keep, TEnhancedShiftState shift)
+{
+    if (KeyQueueEmpty())
+        return;
+    TEnhancedKeyEvent& next = KeyQueue[KeyQueueRead];
+    if (next.UnicodeChar < 0xDC00 || next.UnicodeChar > 0xDFFF)
+        return;
+    if (keep)
+        next.ShiftState = shift;
+    else
+        KeyQueueRead = (KeyQueueRead + 1) % KeyQueueSlots;
+}
+
 TEnhancedKeyEvent TakeQueuedKey()
 {
     if (KeyQueueEmpty())
@@ -482,6 +499,7 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
     char16_t u = first.UnicodeChar;
     uint8_t s = uint8_t(first.VirtualScanCode >> 8);
     TEnhancedShiftState m = first.ShiftState;
+    char16_t typed = u; // the character the key is made of
 
     if (c != 0) {
         bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
@@ -517,7 +535,7 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
             if (next == NilEnhancedKeyEvent)
                 return NilEnhancedKeyEvent;
             c = next.AsciiChar;
-            u = next.UnicodeChar;
+            u = typed = next.UnicodeChar;
             s = uint8_t(next.VirtualScanCode >> 8);
             if (c == 0)
                 break;
@@ -582,6 +600,8 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
             m |= ssAlt;
     }
 
+    if (typed >= 0xD800 && typed <= 0xDBFF)
+        PairLowHalf(u == typed, m);
     if (c == 0 && u == 0 && s == 0 && m == 0)
         return NilEnhancedKeyEvent;
     TEnhancedKeyEvent r = first;
