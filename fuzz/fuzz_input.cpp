@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, cut into chunks with arbitrary pauses between them,
 // through the key reader and the mouse report decoders. Every byte must be
-// taken from the source and decoded, and decoding must end.
+// taken from the source and decoded, decoding must end, and the halves of
+// a surrogate pair must stay together.
 //
 // Input layout: one configuration byte (bit 0: console-style TERM, bit 1:
 // single-byte input, bit 2: rxvt instead of xterm), then chunks, each a
@@ -49,13 +50,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t steps = 0;
     const size_t limit = 4 * total + 64;
     TMouseEvent m;
+    bool highPending = false;
+    TEnhancedShiftState highShift = 0;
     for (;;) {
         if (++steps > limit)
             __builtin_trap();
         if (KeyboardInputPending()) {
             TEnhancedKeyEvent e = GetEnhancedKeyEvent();
-            if (e.UnicodeChar >= 0xD800 && e.UnicodeChar <= 0xDFFF && e.AsciiChar != '?')
-                __builtin_trap();
+            const bool high = e.UnicodeChar >= 0xD800 && e.UnicodeChar <= 0xDBFF;
+            const bool low = e.UnicodeChar >= 0xDC00 && e.UnicodeChar <= 0xDFFF;
+            // A half of a pair is no ASCII character, and the two halves
+            // come one after the other with the same modifiers: no half
+            // is ever typed alone.
+            if (high || low)
+                fuzz::Check(e.AsciiChar == '?' || e.AsciiChar == 0, "a surrogate with an ASCII character");
+            if (highPending)
+                fuzz::Check(low && e.ShiftState == highShift, "a high surrogate without its low half");
+            else
+                fuzz::Check(!low, "a low surrogate without its high half");
+            highPending = high;
+            highShift = e.ShiftState;
         } else if (script.Exhausted() || !WaitForInput(-1)) {
             break;
         }
