@@ -10,7 +10,7 @@ namespace {
 // the text. Ordinary pictures need a few hundred; the bound only stops
 // pictures whose nested repetitions and alternatives would otherwise take
 // time that grows as a power of the text length.
-constexpr long StepBudget = 1L << 20;
+constexpr long StepBudget = 1L << 18;
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
