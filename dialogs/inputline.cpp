@@ -47,10 +47,11 @@ public:
     explicit TBoundaries(std::u16string_view text) : t_(text) {}
     ~TBoundaries()
     {
-        if (bi_) {
+        if (Holder() == this) {
             UErrorCode err = U_ZERO_ERROR;
             static const UChar empty[1] = {0};
             ubrk_setText(bi_, empty, 0, &err);
+            Holder() = nullptr;
         }
     }
     TBoundaries(const TBoundaries&) = delete;
@@ -62,7 +63,7 @@ public:
         const size_t n = t_.size();
         if (p >= n)
             return n;
-        if (bi_ && at_ == p) {
+        if (bi_ && Holder() == this && at_ == p) {
             // Walking on from the last boundary found: the cheap step.
             const int32_t r = ubrk_next(bi_);
             at_ = r == UBRK_DONE ? n : size_t(r);
@@ -144,9 +145,19 @@ public:
     }
 
 private:
+    // The one break iterator is shared: whoever used it last holds it, and
+    // another instance points it at its own text again before use.
+    static const TBoundaries*& Holder()
+    {
+        thread_local const TBoundaries* holder = nullptr;
+        return holder;
+    }
+
     UBreakIterator* Iter()
     {
-        if (!bi_ && !failed_) {
+        if (failed_)
+            return nullptr;
+        if (Holder() != this) {
             bi_ = LineBreaker();
             UErrorCode err = U_ZERO_ERROR;
             if (bi_)
@@ -154,7 +165,10 @@ private:
             if (!bi_ || U_FAILURE(err)) {
                 bi_ = nullptr;
                 failed_ = true;
+                return nullptr;
             }
+            Holder() = this;
+            at_ = size_t(-1);
         }
         return bi_;
     }
@@ -275,6 +289,8 @@ void TInputLine::Draw()
     TBoundaries b(Data);
     int caret = 1;
     const bool more = ForDrawnClusters(b, Data.size(), FirstPos, Size.X, [&](size_t p, size_t q, int col, int w) {
+        if (col + w > MaxViewWidth)
+            return false; // the row buffer ends here
         TEnhancedVideoCell& cell = buf[col];
         cell.SetText(std::u16string_view(Data).substr(p, q - p));
         const bool inSel = focused && int32_t(p) >= SelStart && int32_t(p) < SelEnd;
