@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include <unicode/uchar.h>
-
 #include "drivers/commands.h"
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
+#include "drivers/hotkey.h"
 #include "terminal/unicode.h"
 #include "views/group.h"
 
@@ -27,23 +26,10 @@ constexpr int MaxClusterColumn = 2040;
 // Columns beyond the text that an item takes: the five-cell icon and one blank.
 constexpr int ItemExtra = 6;
 
-char16_t UpCase(char16_t c)
+// The upper-cased hot letter of an item's text, or 0.
+char16_t ItemHotLetter(const std::u16string& text)
 {
-    if (c >= u'a' && c <= u'z')
-        return char16_t(c - u'a' + u'A');
-    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
-        return c;
-    const UChar32 up = u_toupper(UChar32(c));
-    return up <= 0xFFFF ? char16_t(up) : c;
-}
-
-// The upper-cased character after the first "~" of text, or 0.
-char16_t HotLetter(const std::u16string& text)
-{
-    const size_t p = text.find(u'~');
-    if (p == std::u16string::npos || p + 1 >= text.size() || text[p + 1] == u'~')
-        return 0;
-    return UpCase(text[p + 1]);
+    return UpCase(HotLetter(text));
 }
 
 // The character a key typed: the Unicode one, or the 8-bit code of keys
@@ -332,7 +318,7 @@ void TCluster::HandleEvent(TEvent& event)
     const char16_t typed = UpCase(KeyChar(event));
     const bool plainLetters = (Owner && Owner->Phase == phPostProcess) || Focused();
     for (int i = 0; i < count; ++i) {
-        const char16_t hot = HotLetter(Strings[size_t(i)]);
+        const char16_t hot = ItemHotLetter(Strings[size_t(i)]);
         if (hot == 0)
             continue;
         const uint16_t alt = GetAltCode(hot);

@@ -1,6 +1,6 @@
 #include "dialogs/picturevalidator.h"
 
-#include <unicode/uchar.h>
+#include "drivers/hotkey.h"
 
 namespace korvane {
 
@@ -16,18 +16,6 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 
 char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c; }
-
-// Upper case for comparing literals: ASCII, and beyond it the characters
-// that upper-case to one code unit.
-char16_t Upper(char16_t c)
-{
-    if (c < 0x80)
-        return AsciiUpper(c);
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return c;
-    const UChar32 up = u_toupper(UChar32(c));
-    return up <= 0xFFFF ? char16_t(up) : c;
-}
 
 // The characters auto-fill stops at.
 bool IsSpecial(char16_t c)
@@ -207,7 +195,7 @@ private:
                         return prError;
                     ch = pic_[i_];
                 }
-                if (Upper(ch) != Upper(c) && c != u' ')
+                if (UpCase(ch) != UpCase(c) && c != u' ')
                     return prError;
                 in_[j_] = ch;
                 ++i_, ++j_;

@@ -15,10 +15,9 @@
 #include <cstdint>
 #include <string>
 
-#include <unicode/uchar.h>
-
 #include "dialogs/inputline.h"
 #include "dialogs/picturevalidator.h"
+#include "drivers/hotkey.h"
 
 using namespace korvane;
 
@@ -30,20 +29,12 @@ char16_t Unit(uint8_t b)
     return b < 0x80 ? char16_t(b) : wide[(b - 0x80) % 8];
 }
 
-char16_t Upper(char16_t c)
-{
-    if (c >= 0xD800 && c <= 0xDFFF)
-        return c;
-    const UChar32 up = u_toupper(UChar32(c));
-    return up <= 0xFFFF ? char16_t(up) : c;
-}
-
 void CheckNormalised(const std::u16string& typed, const std::u16string& matched)
 {
     if (matched.size() < typed.size())
         __builtin_trap();
     for (size_t k = 0; k < typed.size(); ++k)
-        if (typed[k] != matched[k] && typed[k] != u' ' && Upper(typed[k]) != Upper(matched[k]))
+        if (typed[k] != matched[k] && typed[k] != u' ' && UpCase(typed[k]) != UpCase(matched[k]))
             __builtin_trap();
 }
 

@@ -181,24 +181,14 @@ TEST(PictureValidator, DeepNestingAndRepeatsEnd)
 {
     // Nested unbounded repetitions of optional groups, and deeply nested
     // alternatives: matching must end, and quickly enough to type into.
-    std::u16string nested;
-    for (int i = 0; i < 40; ++i)
-        nested += u"*[";
-    nested += u"#";
-    for (int i = 0; i < 40; ++i)
-        nested += u"]";
-    std::u16string alternatives;
-    for (int i = 0; i < 60; ++i)
-        alternatives += u"{#,";
-    alternatives += u"x";
-    for (int i = 0; i < 60; ++i)
-        alternatives += u"}";
-    std::u16string counted;
-    for (int i = 0; i < 30; ++i)
-        counted += u"*255{";
-    counted += u"[#]";
-    for (int i = 0; i < 30; ++i)
-        counted += u"}";
+    auto wrap = [](std::u16string open, std::u16string inner, std::u16string close, int times) {
+        for (int i = 0; i < times; ++i)
+            inner = open + inner + close;
+        return inner;
+    };
+    const std::u16string nested = wrap(u"*[", u"#", u"]", 40);
+    const std::u16string alternatives = wrap(u"{#,", u"x", u"}", 60);
+    const std::u16string counted = wrap(u"*255{", u"[#]", u"}", 30);
     const std::u16string digits(200, u'7');
     const struct {
         const std::u16string& pic;
