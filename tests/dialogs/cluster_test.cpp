@@ -129,6 +129,13 @@ TEST_F(Clusters, DrawsIconsMarksHighlightsAndStates)
     EXPECT_EQ(b->Cursor.X, 2);
     EXPECT_EQ(b->Cursor.Y, 1);
 
+    // With the marker switch on, the focused cursor item is bracketed: at
+    // its first column and the column before the next block.
+    ShowMarkers = true;
+    b->DrawView();
+    ShowMarkers = false;
+    EXPECT_EQ(Row(1, 0, 12), u"\u00BB[ ] Two  \u00AB "); // the next block starts at 5 + 6
+
     AddOther(); // the focus moves away: the cursor item is drawn normally
     EXPECT_EQ(Attrs(1, 0, 9), "nnnnnnnnn");
 
