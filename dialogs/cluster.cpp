@@ -6,7 +6,7 @@
 #include "drivers/commands.h"
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
-#include "drivers/hotkey.h"
+#include "drivers/hotletter.h"
 #include "terminal/unicode.h"
 #include "views/group.h"
 
@@ -25,21 +25,6 @@ enum : uint16_t {
 constexpr int MaxClusterColumn = 2040;
 // Columns beyond the text that an item takes: the five-cell icon and one blank.
 constexpr int ItemExtra = 6;
-
-// The upper-cased hot letter of an item's text, or 0.
-char16_t ItemHotLetter(const std::u16string& text)
-{
-    return UpCase(HotLetter(text));
-}
-
-// The character a key typed: the Unicode one, or the 8-bit code of keys
-// built without it.
-char16_t KeyChar(const TEvent& event)
-{
-    if (event.UnicodeChar != 0)
-        return event.UnicodeChar;
-    return event.CharCode < 0x80 ? char16_t(event.CharCode) : 0;
-}
 
 // Cluster number index of s, or an empty view when s has fewer.
 std::u16string_view NthCluster(std::u16string_view s, int index)
@@ -315,14 +300,13 @@ void TCluster::HandleEvent(TEvent& event)
         return;
     }
 
-    const char16_t typed = UpCase(KeyChar(event));
+    const char16_t typed = KeyTypedChar(event);
     const bool plainLetters = (Owner && Owner->Phase == phPostProcess) || Focused();
     for (int i = 0; i < count; ++i) {
-        const char16_t hot = ItemHotLetter(Strings[size_t(i)]);
+        const char16_t hot = HotKeyChar(Strings[size_t(i)]);
         if (hot == 0)
             continue;
-        const uint16_t alt = GetAltCode(hot);
-        if (!((alt != 0 && event.KeyCode == alt) || (plainLetters && typed == hot)))
+        if (!(IsAltHotKey(event.KeyCode, hot) || (plainLetters && typed == hot)))
             continue;
         if (!ButtonState(i))
             return;

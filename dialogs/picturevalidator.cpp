@@ -1,6 +1,6 @@
 #include "dialogs/picturevalidator.h"
 
-#include "drivers/hotkey.h"
+#include "drivers/hotletter.h"
 
 namespace korvane {
 
@@ -195,7 +195,7 @@ private:
                         return prError;
                     ch = pic_[i_];
                 }
-                if (UpCase(ch) != UpCase(c) && c != u' ')
+                if (UpCaseChar(ch) != UpCaseChar(c) && c != u' ')
                     return prError;
                 in_[j_] = ch;
                 ++i_, ++j_;

@@ -17,7 +17,7 @@
 
 #include "dialogs/inputline.h"
 #include "dialogs/picturevalidator.h"
-#include "drivers/hotkey.h"
+#include "drivers/hotletter.h"
 
 using namespace korvane;
 
@@ -34,7 +34,7 @@ void CheckNormalised(const std::u16string& typed, const std::u16string& matched)
     if (matched.size() < typed.size())
         __builtin_trap();
     for (size_t k = 0; k < typed.size(); ++k)
-        if (typed[k] != matched[k] && typed[k] != u' ' && UpCase(typed[k]) != UpCase(matched[k]))
+        if (typed[k] != matched[k] && typed[k] != u' ' && UpCaseChar(typed[k]) != UpCaseChar(matched[k]))
             __builtin_trap();
 }
 

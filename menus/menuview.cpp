@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
 #include "drivers/commands.h"
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
-#include "drivers/hotkey.h"
 #include "menus/menucommon.h"
 #include "views/group.h"
 
@@ -14,6 +15,27 @@ namespace korvane {
 namespace {
 
 bool IsSeparator(const TMenuItem* item) { return item->Name.empty(); }
+
+char16_t UpCase(char16_t c)
+{
+    if (c >= u'a' && c <= u'z')
+        return char16_t(c - u'a' + u'A');
+    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF))
+        return c;
+    // Letters beyond ASCII (Cyrillic, Greek, Latin-1 ...) that upper-case to
+    // one code unit.
+    const UChar32 up = u_toupper(UChar32(c));
+    return up <= 0xFFFF ? char16_t(up) : c;
+}
+
+// The character after the first "~" of name, or 0.
+char16_t HotLetter(const std::u16string& name)
+{
+    size_t p = name.find(u'~');
+    if (p == std::u16string::npos || p + 1 >= name.size() || name[p + 1] == u'~')
+        return 0;
+    return name[p + 1];
+}
 
 TMenuItem* FindHotKey(TMenu* menu, uint16_t keyCode)
 {
