@@ -3,12 +3,13 @@
 // not the terminal.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <new>
 #include <pty.h>
 #include <string>
 #include <unistd.h>
 
-#include "allocation_counter.h"
 #include "drivers/event.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
@@ -17,7 +18,16 @@
 using namespace korvane;
 
 // Every allocation of the program is counted, to show that a key costs none.
-using korvane::bench::allocations;
+static std::atomic<long> allocations{0};
+void* operator new(std::size_t n)
+{
+    ++allocations;
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

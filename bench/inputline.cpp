@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "allocation_counter.h"
+#include "bench/alloc_count.h"
 #include "dialogs/inputline.h"
 #include "terminal/video.h"
 #include "views/group.h"

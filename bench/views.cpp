@@ -4,13 +4,35 @@
 // made meanwhile (global operator new is replaced to count them).
 #include <benchmark/benchmark.h>
 
-#include "allocation_counter.h"
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include "drivers/drawbuf.h"
 #include "terminal/video.h"
 #include "views/group.h"
 #include "views/view.h"
 
-using korvane::bench::allocations;
+namespace {
+std::atomic<long> allocations{0};
+} // namespace
+
+// The replacements pair malloc with free on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 using namespace korvane;
 

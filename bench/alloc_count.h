@@ -1,6 +1,6 @@
 #pragma once
-// Counts heap allocations in a benchmark program: global operator new is
-// replaced, so include this header in exactly one source of the program.
+// Counts heap allocations: the global operator new is replaced to count
+// them. Include in one source of a benchmark program only.
 #include <atomic>
 #include <cstdlib>
 #include <new>
