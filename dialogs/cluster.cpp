@@ -246,7 +246,8 @@ void TCluster::HandleEvent(TEvent& event)
             Sel = pressed;
             DrawView();
         }
-        while (MouseEvent(event, evMouseMove)) {
+        // Wait for the release; a wheel step meanwhile is no release.
+        while (MouseEvent(event, evMouseMove) || IsWheelOnly(event)) {
         }
         if (FindSel(MakeLocal(event.Where)) == Sel && ButtonState(Sel)) {
             Press(Sel);

@@ -524,22 +524,25 @@ void TInputLine::HandleMouse(TEvent& event)
     TPoint m = MakeLocal(event.Where);
     const int delta = MouseDelta(m.X);
     if (CanScroll(delta)) {
+        // Until the release; wheel steps meanwhile are skipped.
         do {
-            if (scroll(delta))
+            if (!IsWheelOnly(event) && scroll(delta))
                 DrawView();
-        } while (MouseEvent(event, evMouseAuto));
+        } while (MouseEvent(event, evMouseAuto) || IsWheelOnly(event));
     } else if (event.Double) {
         SelectAll(true);
     } else {
         const int32_t anchor = MousePos(m.X);
         do {
+            if (IsWheelOnly(event))
+                continue;
             m = MakeLocal(event.Where);
             if (event.What == evMouseAuto)
                 scroll(MouseDelta(m.X));
             CurPos = MousePos(m.X);
             AdjustSelectBlock(anchor);
             DrawView();
-        } while (MouseEvent(event, evMouseMove | evMouseAuto));
+        } while (MouseEvent(event, evMouseMove | evMouseAuto) || IsWheelOnly(event));
     }
     ClearEvent(event);
 }

@@ -246,10 +246,17 @@ TEST_F(Clusters, ClickPressesOnlyWhenReleasedOnTheSameItem)
     EXPECT_EQ(b->Sel, 2);
     EXPECT_EQ(b->Value, 4u);
 
-    // A wheel step over the cluster is not a press.
+    // A wheel step over the cluster is not a press, and one while the
+    // button is held is not its release.
     e = Route(Mouse(evMouseDown, 4, 1, mbScrollWheelDown));
     EXPECT_EQ(e.What, evMouseDown);
     EXPECT_EQ(b->Value, 4u);
+    TEvent wheelUp = Mouse(evMouseUp, 4, 1);
+    wheelUp.Buttons = mbScrollWheelDown;
+    scene.root->Script({wheelUp, Mouse(evMouseUp, 4, 2)});
+    Route(Mouse(evMouseDown, 4, 2));
+    EXPECT_EQ(b->Sel, 1);
+    EXPECT_EQ(b->Value, 6u);
     EXPECT_EQ(scene.root->Remaining(), 0u);
 }
 

@@ -264,8 +264,11 @@ TEST_F(InputLines, MouseClicksDragsAndDoubleClicks)
         EXPECT_EQ(l->SelStart, c.pos);
         EXPECT_EQ(l->SelEnd, c.pos);
     }
-    // Dragging from before "b" to before "c" selects "b文".
-    scene.root->Script({Mouse(evMouseMove, 6, 1), Mouse(evMouseMove, 7, 1), Mouse(evMouseUp, 7, 1)});
+    // Dragging from before "b" to before "c" selects "b文"; a wheel step
+    // on the way neither ends the drag nor moves the caret.
+    TEvent wheelUp = Mouse(evMouseUp, 2, 1);
+    wheelUp.Buttons = mbScrollWheelUp;
+    scene.root->Script({Mouse(evMouseMove, 6, 1), Mouse(evMouseMove, 7, 1), wheelUp, Mouse(evMouseUp, 7, 1)});
     Press({Mouse(evMouseDown, 4, 1)});
     EXPECT_EQ(l->SelStart, 1);
     EXPECT_EQ(l->SelEnd, 3);
