@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -61,13 +62,23 @@ struct TTreeElement {
     void (*SpecialHandler)() = nullptr;
 };
 
-TTreeElement* RootNodes[256];
-std::vector<std::unique_ptr<TTreeElement>> TreeNodes;
+// The tree depends on TERM alone, so one is built for each TERM the first
+// time a keyboard starts with it and kept: starting the keyboard again
+// (after a shell, a suspend, or for every fuzz input) builds nothing.
+struct TSequenceTree {
+    std::string Term;
+    TTreeElement* Roots[256] = {};
+    std::vector<std::unique_ptr<TTreeElement>> Nodes;
+};
+std::vector<std::unique_ptr<TSequenceTree>> Trees;
+TTreeElement* NoRoots[256];                 // while the keyboard is stopped
+TTreeElement** RootNodes = NoRoots;         // first level of the tree in use
+TSequenceTree* Building = nullptr;
 
 TTreeElement* NewNode(TTreeElement* parent, uint8_t ch)
 {
-    TreeNodes.push_back(std::make_unique<TTreeElement>());
-    TTreeElement* n = TreeNodes.back().get();
+    Building->Nodes.push_back(std::make_unique<TTreeElement>());
+    TTreeElement* n = Building->Nodes.back().get();
     n->Parent = parent;
     n->Char = ch;
     return n;
@@ -139,13 +150,26 @@ void BuildTree()
         AddSequence("\033[P", 0, 0x53, 0);
 }
 
-void FreeTree()
+// Puts the tree for the current TERM in use, building it if it is new.
+void UseTree()
 {
-    for (TTreeElement*& r : RootNodes)
-        r = nullptr;
-    TreeNodes.clear();
-    TreeNodes.shrink_to_fit();
+    const char* term = std::getenv("TERM");
+    const std::string key = term ? term : "";
+    for (const auto& t : Trees)
+        if (t->Term == key) {
+            RootNodes = t->Roots;
+            return;
+        }
+    Trees.push_back(std::make_unique<TSequenceTree>());
+    Building = Trees.back().get();
+    Building->Term = key;
+    RootNodes = Building->Roots;
+    BuildTree();
+    Building = nullptr;
 }
+
+// A stopped keyboard knows no sequences; the trees stay for the next start.
+void FreeTree() { RootNodes = NoRoots; }
 
 // ---- Byte input ----------------------------------------------------------------
 
@@ -282,6 +306,23 @@ void QueueKey(const TEnhancedKeyEvent& e)
         return; // full: the new event is dropped
     KeyQueue[KeyQueueWrite] = e;
     KeyQueueWrite = next;
+}
+
+// The low half of a surrogate pair, queued right behind its high half,
+// belongs to the same key: it takes the key's modifiers when the key keeps
+// its character and goes with it when it does not, so that neither half is
+// ever typed on its own.
+void PairLowHalf(bool keep, TEnhancedShiftState shift)
+{
+    if (KeyQueueEmpty())
+        return;
+    TEnhancedKeyEvent& next = KeyQueue[KeyQueueRead];
+    if (next.UnicodeChar < 0xDC00 || next.UnicodeChar > 0xDFFF)
+        return;
+    if (keep)
+        next.ShiftState = shift;
+    else
+        KeyQueueRead = (KeyQueueRead + 1) % KeyQueueSlots;
 }
 
 TEnhancedKeyEvent TakeQueuedKey()
@@ -649,6 +690,7 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
     char16_t u = first.UnicodeChar;
     uint8_t s = uint8_t(first.VirtualScanCode >> 8);
     TEnhancedShiftState m = first.ShiftState;
+    char16_t typed = u; // the character the key is made of
 
     if (c != 0) {
         bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
@@ -684,7 +726,7 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
             if (next == NilEnhancedKeyEvent)
                 return NilEnhancedKeyEvent;
             c = next.AsciiChar;
-            u = next.UnicodeChar;
+            u = typed = next.UnicodeChar;
             s = uint8_t(next.VirtualScanCode >> 8);
             if (c == 0)
                 break;
@@ -759,6 +801,8 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
             m |= ssAlt;
     }
 
+    if (typed >= 0xD800 && typed <= 0xDBFF)
+        PairLowHalf(u == typed, m);
     if (c == 0 && u == 0 && s == 0 && m == 0)
         return NilEnhancedKeyEvent;
     TEnhancedKeyEvent r = first;
@@ -855,8 +899,7 @@ void DriverInit()
             XtermMeta = XtermMetaSaved = true;
         }
     }
-    FreeTree();
-    BuildTree();
+    UseTree();
 }
 
 void DriverDone()
