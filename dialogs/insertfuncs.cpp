@@ -15,6 +15,20 @@ TButton* InsertButton(TGroup* group, int32_t x, int32_t y, int32_t width, int32_
     return button;
 }
 
+TInputLine* InsertInputLine(TGroup* group, int32_t x, int32_t y, int32_t width, int32_t maxLen, uint16_t helpCtx,
+                            TValidator* validator)
+{
+    if (!group) {
+        TObject::Free(validator);
+        return nullptr;
+    }
+    auto* line = new TInputLine(TRect(x, y, x + width, y + 1), maxLen);
+    line->SetValidator(validator);
+    line->HelpCtx = helpCtx;
+    group->Insert(line);
+    return line;
+}
+
 TLabel* InsertLabel(TGroup* group, int32_t x, int32_t y, const std::u16string& text, TView* link)
 {
     if (!group)
