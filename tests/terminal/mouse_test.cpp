@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <ostream>
+#include <string>
 
 #include "input_fixture.h"
 #include "terminal/console.h"
@@ -286,8 +288,29 @@ const ModeCase ModeCases[] = {
     {"cons25", nullptr, mmNone},
     {"vt100", nullptr, mmNone},
     {nullptr, nullptr, mmNone},
+    // Terminals of today under names of their own track like xterm; their
+    // TERM names the terminal, so COLORTERM does not change it.
+    {"tmux-256color", nullptr, mmXtermAnyMotion},
+    {"tmux", "gnome-terminal", mmXtermAnyMotion},
+    {"alacritty", nullptr, mmXtermAnyMotion},
+    {"foot-extra", nullptr, mmXtermAnyMotion},
+    {"st-256color", nullptr, mmXtermAnyMotion},
+    {"st", nullptr, mmXtermAnyMotion},
+    {"stterm", nullptr, mmNone},
+    {"wezterm", nullptr, mmXtermAnyMotion},
+    {"contour-latest", nullptr, mmXtermAnyMotion},
 };
-INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases));
+std::string ModeCaseName(const ::testing::TestParamInfo<ModeCase>& info)
+{
+    std::string name = info.param.term ? info.param.term : "unset";
+    if (info.param.colorterm)
+        name += std::string("_with_") + info.param.colorterm;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases), ModeCaseName);
 
 class MouseTracking : public InputTest {};
 
