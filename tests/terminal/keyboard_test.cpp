@@ -408,6 +408,17 @@ TEST_F(KeyboardFrontEnd, MegabytePasteKeepsEveryCharacterAndTheKeyAfter)
     EXPECT_FALSE(KeyboardPasting());
 }
 
+// Input follows the same locale choice as output: LC_CTYPE outranks LANG.
+TEST_F(KeyboardFrontEnd, LocaleVariablesChooseUtf8Input)
+{
+    testing::TEnvVar all("LC_ALL"), ctype("LC_CTYPE");
+    all.Set(nullptr);
+    ctype.Set("en_US.UTF-8");
+    script_.Add("\xc3\xa9");
+    StartKeyboard("xterm", "C");
+    EXPECT_EQ(DrainKeys(), (std::vector<TEnhancedKeyEvent>{Expected({0x353F, 0xE9, 0})}));
+}
+
 class EscDelay : public InputTest {
 protected:
     void SetUp() override

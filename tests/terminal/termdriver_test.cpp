@@ -387,6 +387,21 @@ TEST(TerminalDriver, ShutdownLeavesAlternateScreenAndRestoresSettings)
     EXPECT_FALSE(EnhancedVideoStarted());
 }
 
+// The locale variables that outrank LANG decide the output too.
+TEST(TerminalDriver, LocaleVariablesChooseUtf8Output)
+{
+    const struct {
+        const char *all, *ctype, *lang;
+        uint16_t page;
+    } cases[] = {{"C.UTF-8", nullptr, nullptr, cpUtf8}, {nullptr, "C.UTF-8", "C", cpUtf8},
+                 {"C", nullptr, "C.UTF-8", cpLatin1}};
+    for (const auto& c : cases) {
+        ScopedEnv all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype);
+        Screen s("xterm", c.lang, 10, 2);
+        EXPECT_EQ(c.page, OutputCodePage) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-");
+    }
+}
+
 TEST(TerminalDriver, LinuxConsoleSingleByteSelectsCodePage437)
 {
     Screen s("linux", "C", 10, 2);
