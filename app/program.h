@@ -72,11 +72,18 @@ public:
     PPalette GetPalette() const override;
     // The next event, without waiting: the put-back event, the event queue,
     // the keyboard (Alt+F12 first redraws everything), the mouse, system
-    // events; when all are empty, the idle step and evNothing.
+    // events; when all are empty, the idle step and evNothing. A stop and
+    // continue of the process (job control) is served first: the terminal
+    // is handed back while stopped, and taken again and fully repainted
+    // after. A cmScreenResized read while a modal view other than the
+    // program runs (a menu, a dialog) re-fits the program at once, since the
+    // program's HandleEvent does not see it then.
     void GetEvent(TEvent& event) override;
     // Replaces the put-back event.
     void PutEvent(TEvent& event) override;
-    // Alt+1..9 select a window; cmQuit ends the loop.
+    // Alt+1..9 select a window; cmScreenResized re-fits the program to the
+    // terminal (FitToTerminal) and goes on through the views unhandled, so
+    // that they and the application see it too; cmQuit ends the loop.
     void HandleEvent(TEvent& event) override;
 
     // ---- New virtual operations ----
@@ -114,8 +121,15 @@ public:
     // storing it back unless cancelled, frees it and returns the command
     // that ended it (cmCancel for an invalid dialog).
     uint16_t ExecuteDialog(TGroup* dialog, void* data);
-    // Re-fits the program to the screen as it now is. The mode is not used.
+    // Re-fits the program to the terminal's size as it now is: the screen's
+    // cell buffers (while the screen runs), the shadow size and palette, the
+    // program's bounds, the menu bar on the top row and the status line on
+    // the bottom row (each keeping its height), the desktop between them and
+    // every other child by its grow mode. The mode is not used.
     void SetScreenMode(uint16_t mode);
+    // SetScreenMode, then a full repaint of the whole screen, so that nothing
+    // of the old size stays on the terminal.
+    void FitToTerminal();
     // Switches the terminal to mode and re-fits the program.
     void SetScreenVideoMode(const TVideoMode& mode);
 
@@ -125,6 +139,8 @@ protected:
     explicit TProgram(const TRect& bounds);
 
 private:
+    // The program and its children to the screen size the drivers hold.
+    void FitToScreen();
     bool viewsMade_ = false;
 };
 
