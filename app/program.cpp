@@ -13,6 +13,7 @@
 #include "app/stdmenus.h"
 #include "dialogs/historystore.h"
 #include "drivers/screen.h"
+#include "drivers/suspend.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
 #include "terminal/termio.h"
@@ -153,6 +154,8 @@ PPalette TProgram::GetPalette() const
 
 void TProgram::GetEvent(TEvent& event)
 {
+    if (ServiceSuspend())
+        FitToTerminal();
     event.What = evNothing;
     if (PendingEvent.What != evNothing) {
         event = PendingEvent;
@@ -381,10 +384,12 @@ TApplication::TApplication() : TProgram(StartDrivers())
     InitMsgBox();
     SetCursorType(crHidden);
     SetMouseXY(1, 1);
+    SetSuspendServiced(true);
 }
 
 void TApplication::Done()
 {
+    SetSuspendServiced(false);
     TProgram::Done();
     DoneHistory();
     DoneSysError();
@@ -439,7 +444,11 @@ void TApplication::DosShell()
     DoneScreenDriver();
     DoneKeyboard();
     WriteShellMsg();
+    // While the shell runs the terminal is its own: a stop is not ours to
+    // serve.
+    SetSuspendServiced(false);
     RunProgram(ShellPath());
+    SetSuspendServiced(true);
     InitKeyboard();
     InitScreenDriver();
     SetCursorType(crHidden);

@@ -6,6 +6,7 @@
 
 #include "drivers/screen.h"
 #include "drivers/signals.h"
+#include "drivers/suspend.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
 #include "terminal/video.h"
@@ -84,6 +85,7 @@ void InitDrivers()
     InitSystemMsg();
     std::atexit(DriversExitHandler);
     InstallTerminalSignalHandlers();
+    InstallSuspendHandlers();
 }
 
 void InitEvents()
