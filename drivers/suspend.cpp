@@ -106,8 +106,10 @@ void RemoveSuspendHandlers()
 void SetSuspendServiced(bool on)
 {
     serviced = on ? 1 : 0;
-    if (!on)
-        stopRequested = continued = 0;
+    if (!on) {
+        stopRequested = 0;
+        continued = 0;
+    }
 }
 
 bool SuspendPending() { return stopRequested || continued; }
