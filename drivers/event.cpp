@@ -86,6 +86,7 @@ void InitDrivers()
     std::atexit(DriversExitHandler);
     InstallTerminalSignalHandlers();
     InstallSuspendHandlers();
+    InstallTerminateHandler();
 }
 
 void InitEvents()

@@ -295,10 +295,12 @@ TEST_F(Program, ScreenResizedRefitsLikeAFreshStartWithAFullRepaint)
         EXPECT_EQ(Desktop->GetBounds(), TRect(0, 1, w, std::max(1, h - 1)));
         EXPECT_EQ(Desktop->Background->GetExtent(), Desktop->GetExtent());
         EXPECT_EQ(ShadowSize.X, w / h < 2 ? 1 : 2);
-        if (h >= 3)
+        if (h >= 3) {
             EXPECT_EQ(screen.Text(1), std::u16string(size_t(w), u'░'));
-        if (w == 120)
+        }
+        if (w == 120) {
             EXPECT_EQ(corner->GetBounds(), TRect(110, 35, 120, 40));
+        }
     }
 }
 
