@@ -169,6 +169,10 @@ void TProgram::GetEvent(TEvent& event)
     if (event.What != evNothing) {
         if (event.What == evKeyDown && event.KeyCode == kbAltF12)
             Redraw();
+        // An open menu takes letters as its hot keys: pasted text is not
+        // meant for it.
+        if (IsPastedKey(event) && dynamic_cast<TMenuView*>(TopView()))
+            event.What = evNothing;
         return;
     }
     GetMouseEvent(event);

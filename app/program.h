@@ -72,7 +72,9 @@ public:
     PPalette GetPalette() const override;
     // The next event, without waiting: the put-back event, the event queue,
     // the keyboard (Alt+F12 first redraws everything), the mouse, system
-    // events; when all are empty, the idle step and evNothing. A stop and
+    // events; when all are empty, the idle step and evNothing. Pasted text
+    // read while a menu runs is dropped (a menu would take its letters as
+    // hot keys). A stop and
     // continue of the process (job control) is served first: the terminal
     // is handed back while stopped, and taken again and fully repainted
     // after. A cmScreenResized read while a modal view other than the

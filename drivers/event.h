@@ -157,6 +157,15 @@ inline bool IsWheelOnly(const TEvent& event)
            (event.Buttons & (mbLeftButton | mbRightButton | mbMiddleButton)) == 0;
 }
 
+// True for a key of pasted text (bracketed paste). It has no scan code, so
+// it never equals a key code that a menu, status line or dialog binds;
+// views that take hot letters leave it alone, views that edit text insert
+// its UnicodeChar.
+inline bool IsPastedKey(const TEvent& event)
+{
+    return event.What == evKeyDown && event.ScanCode == 0 && event.CharCode != 0;
+}
+
 // Stores a small number in InfoPtr, all bits, so InfoWord reads it back.
 inline void SetInfoNumber(TEvent& event, uintptr_t n) { event.InfoPtr = reinterpret_cast<void*>(n); }
 

@@ -324,6 +324,26 @@ TEST_F(Program, ScreenResizedInAModalViewRefitsAsItIsRead)
     }
 }
 
+// An open menu would take pasted letters as its hot keys: while one runs,
+// pasted text is dropped; typed keys still reach it.
+TEST_F(Program, PastedTextNeverReachesAnOpenMenu)
+{
+    for (TView* top : {static_cast<TView*>(nullptr), static_cast<TView*>(MenuBar)}) {
+        script_.Add("\x1b[200~x\x1b[201~");
+        script_.Add("x");
+        TheTopView = top;
+        std::vector<TEvent> keys;
+        for (int i = 0; i < 10; ++i)
+            if (TEvent e = Next(); e.What == evKeyDown)
+                keys.push_back(e);
+        TheTopView = nullptr;
+        ASSERT_EQ(keys.size(), top ? 1u : 2u);
+        EXPECT_EQ(IsPastedKey(keys.front()), !top);
+        EXPECT_EQ(keys.back().KeyCode, 0x2D78) << "the typed x";
+        EXPECT_FALSE(IsPastedKey(keys.back()));
+    }
+}
+
 TEST_F(Program, GetEventTakesItsSourcesInOrderThenIdles)
 {
     MouseEvents = true;

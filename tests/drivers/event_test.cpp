@@ -336,6 +336,30 @@ TEST_F(KeyEvents, DeliversNormalisedKeysWithCharacterAndShift)
     }
 }
 
+// Pasted text arrives as keys without a scan code, which IsPastedKey tells
+// from typed keys.
+TEST_F(KeyEvents, PastedTextHasNoScanCode)
+{
+    script_.Add("\x1b[200~x\xd0\x96\x1b[201~x");
+    struct {
+        uint16_t code;
+        uint16_t unicode;
+        bool pasted;
+    } expected[] = {{0x0078, u'x', true}, {0x003F, u'Ж', true}, {0x2D78, u'x', false}};
+    for (const auto& x : expected) {
+        TEvent e;
+        for (int tries = 0; tries < 50 && e.What == evNothing; ++tries)
+            GetKeyEvent(e);
+        ASSERT_EQ(e.What, evKeyDown);
+        EXPECT_EQ(e.KeyCode, x.code) << std::hex << e.KeyCode;
+        EXPECT_EQ(e.UnicodeChar, x.unicode);
+        EXPECT_EQ(IsPastedKey(e), x.pasted);
+    }
+    TEvent command;
+    command.What = evCommand;
+    EXPECT_FALSE(IsPastedKey(command));
+}
+
 // ---- Mouse -------------------------------------------------------------------------
 
 // Mouse events go through the terminal mouse's default queue; the tick clock
