@@ -3,7 +3,8 @@
 // taken from the source and decoded, and decoding must end.
 //
 // Input layout: one configuration byte (bit 0: console-style TERM, bit 1:
-// single-byte input, bit 2: rxvt instead of xterm), then chunks, each a
+// single-byte input, bit 2: rxvt instead of xterm, bit 3: a lone ESC is Esc
+// after 50 ms), then chunks, each a
 // header byte (length (h & 0x1F) + 1, pause index (h >> 5) & 3 into
 // 0, 3, 10, 60 ms) followed by its bytes.
 #include <cstdint>
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int null = open("/dev/null", O_RDWR);
         TerminalInputFd = null; // not a terminal: no raw mode
         TerminalOutputFd = null;
+        // LANG alone chooses the input's encoding.
+        unsetenv("LC_ALL");
+        unsetenv("LC_CTYPE");
+        unsetenv("KORVANE_ESC_DELAY");
         return true;
     }();
     (void)ready;
@@ -51,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetKeyboardInputSource(&source);
     InitKeyboard();
     InitMouse();
+    EscDelayMs = (config & 8) ? 50 : 0;
 
     // Each step decodes at least one byte or ends, so a bound on the steps
     // tells a hang from slow progress.
