@@ -111,4 +111,44 @@ TEST_F(AppResize, EachSizeLooksLikeAFreshStartAtThatSize)
     }
 }
 
+// A storm of size changes, down to 1x1 and up to 300x100, read by the
+// event loop as fast as they come: it ends where a fresh start at the last
+// size is.
+TEST_F(AppResize, StormEndsLikeAFreshStart)
+{
+    std::vector<Size> storm;
+    for (int i = 0; i < 100; ++i)
+        storm.push_back(Size{1 + (i * 37) % 300, 1 + (i * 53) % 100});
+    storm.push_back(Size{1, 1});
+    storm.push_back(Size{300, 100});
+    storm.push_back(Size{70, 20});
+    test::DrainedPty pty(80, 25);
+    test::VtermScreen vt(80, 25);
+    {
+        TBarApp* app = new TBarApp;
+        vt.Feed(pty.Collect());
+        for (const Size& z : storm) {
+            pty.Resize(z.columns, z.rows);
+            vt.Resize(z.columns, z.rows);
+            TEvent e;
+            app->GetEvent(e);
+            app->HandleEvent(e);
+            vt.Feed(pty.Collect());
+        }
+        EXPECT_EQ(app->GetBounds(), TRect(0, 0, 70, 20));
+        const Shot stormed(vt);
+        TObject::Free(app);
+        pty.Collect();
+
+        test::DrainedPty freshPty(70, 20);
+        test::VtermScreen freshVt(70, 20);
+        TBarApp* fresh = new TBarApp;
+        fresh->Redraw();
+        freshVt.Feed(freshPty.Collect());
+        ExpectSame(stormed, Shot(freshVt));
+        TObject::Free(fresh);
+        freshPty.Collect();
+    }
+}
+
 } // namespace
