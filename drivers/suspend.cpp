@@ -45,13 +45,16 @@ void OnStop(int)
         stopRequested = 1;
         return;
     }
-    // Nobody holds the terminal: stop as if there were no handler; the
-    // continue that ends it asks for nothing.
+    // Nobody holds the terminal: stop as if there were no handler.
     StopNow();
-    continued = 0;
 }
 
-void OnContinue(int) { continued = 1; }
+// A continue also cancels a stop that has not been made yet.
+void OnContinue(int)
+{
+    continued = 1;
+    stopRequested = 0;
+}
 
 bool Install(int sig, void (*handler)(int), struct sigaction& previous)
 {
@@ -62,7 +65,11 @@ bool Install(int sig, void (*handler)(int), struct sigaction& previous)
         return false; // ignored on purpose: leave it
     struct sigaction sa {};
     sa.sa_handler = handler;
+    // Neither handler runs inside the other: a continue must come after
+    // the stop it cancels, never in the middle of its handler.
     sigemptyset(&sa.sa_mask);
+    sigaddset(&sa.sa_mask, SIGTSTP);
+    sigaddset(&sa.sa_mask, SIGCONT);
     sa.sa_flags = SA_RESTART;
     return sigaction(sig, &sa, &previous) == 0;
 }
@@ -105,11 +112,10 @@ void RemoveSuspendHandlers()
 
 void SetSuspendServiced(bool on)
 {
+    // Whatever came before was handled as without the program.
+    stopRequested = 0;
+    continued = 0;
     serviced = on ? 1 : 0;
-    if (!on) {
-        stopRequested = 0;
-        continued = 0;
-    }
 }
 
 bool SuspendPending() { return stopRequested || continued; }
@@ -118,14 +124,24 @@ bool ServiceSuspend()
 {
     if (!serviced || !SuspendPending())
         return false;
+    // The flags are read and cleared with both signals held off, so that
+    // none of them is lost in between; they wait and run after.
+    sigset_t both, old;
+    sigemptyset(&both);
+    sigaddset(&both, SIGTSTP);
+    sigaddset(&both, SIGCONT);
+    sigprocmask(SIG_BLOCK, &both, &old);
     const bool stop = stopRequested;
     stopRequested = 0;
+    continued = 0;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
     // The cursor as the program had set it; the screen's stop resets it.
     const uint16_t cursorType = GetCursorType();
     const uint16_t cursorX = CursorX, cursorY = CursorY;
     HandBack();
-    continued = 0;
-    if (stop)
+    // A continue that came while the terminal was handed back cancels the
+    // stop: stopping now would wait for a continue already spent.
+    if (stop && !continued)
         StopNow();
     continued = 0;
     TakeBack();

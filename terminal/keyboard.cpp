@@ -585,6 +585,19 @@ struct TPrefixWait {
 };
 TPrefixWait Prefix;
 
+// One prefix kind met: the first time it adds its modifier and a key must
+// follow (true); the second time it takes the modifier back (false).
+bool TogglePrefix(bool& mark, TEnhancedShiftState modifier, TEnhancedShiftState all)
+{
+    if (mark) {
+        Prefix.shift &= ~all;
+        return false;
+    }
+    Prefix.shift |= modifier;
+    mark = true;
+    return true;
+}
+
 // Applies c when it is a prefix character. True when c begins its prefix,
 // so that a key must follow; false when c is no prefix or the second of its
 // kind, which takes its modifier back and is then the key itself.
@@ -592,42 +605,15 @@ bool ApplyPrefix(uint8_t c)
 {
     TPrefixWait& p = Prefix;
     if (c == ESC) {
-        if (p.escMark) {
-            p.shift &= ~ssAnyAlt;
-            return false;
-        }
-        p.shift |= ssAlt;
-        p.escMark = true;
         p.escSince = ClockMs();
-        return true;
+        return TogglePrefix(p.escMark, ssAlt, ssAnyAlt);
     }
-    if (AltPrefix && c == AltPrefix) {
-        if (p.altMark) {
-            p.shift &= ~ssAnyAlt;
-            return false;
-        }
-        p.shift |= ssAlt;
-        p.altMark = true;
-        return true;
-    }
-    if (CtrlPrefix && c == CtrlPrefix) {
-        if (p.ctrlMark) {
-            p.shift &= ~ssAnyCtrl;
-            return false;
-        }
-        p.shift |= ssCtrl;
-        p.ctrlMark = true;
-        return true;
-    }
-    if (ShiftPrefix && c == ShiftPrefix) {
-        if (p.shiftMark) {
-            p.shift &= ~ssAnyShift;
-            return false;
-        }
-        p.shift |= ssShift;
-        p.shiftMark = true;
-        return true;
-    }
+    if (AltPrefix && c == AltPrefix)
+        return TogglePrefix(p.altMark, ssAlt, ssAnyAlt);
+    if (CtrlPrefix && c == CtrlPrefix)
+        return TogglePrefix(p.ctrlMark, ssCtrl, ssAnyCtrl);
+    if (ShiftPrefix && c == ShiftPrefix)
+        return TogglePrefix(p.shiftMark, ssShift, ssAnyShift);
     return false;
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <poll.h>
 #include <pty.h>
@@ -19,6 +20,7 @@
 #include "app/program.h"
 #include "drivers/signals.h"
 #include "drivers/suspend.h"
+#include "support/pty_terminal.h"
 #include "support/vterm_terminal.h"
 #include "terminal/termio.h"
 
@@ -105,6 +107,15 @@ public:
     std::string Since() const { return output_.substr(mark_); }
 
     void Signal(int sig) { kill(pid_, sig); }
+    // True while the child is stopped (its state in /proc).
+    bool Stopped() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t close = line.rfind(')');
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'T';
+    }
     // The child's next stop (WUNTRACED) or its end (0), read on meanwhile;
     // -1 when neither comes within 20 s.
     int Wait(int options)
@@ -148,16 +159,7 @@ private:
         // A process group of its own in the parent's session, as a shell's
         // job is: not orphaned, so a stop really stops it.
         setpgid(0, 0);
-        dup2(slave_, 0);
-        dup2(slave_, 1);
-        TerminalInputFd = 0;
-        TerminalOutputFd = 1;
-        setenv("TERM", "xterm-256color", 1);
-        setenv("LANG", "C.UTF-8", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        unsetenv("COLORTERM");
-        unsetenv("KORVANE_ESC_DELAY");
+        test::UseAsChildTerminal(slave_, false, "xterm-256color", "C.UTF-8");
         RemoveTerminalSignalHandlers();
         RemoveSuspendHandlers();
         for (int s : {SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGABRT, SIGSEGV})
@@ -253,13 +255,14 @@ TEST(Suspend, StopsAndContinuesInQuickSuccession)
         c.Signal(SIGCONT);
         c.ReadFor(0);
     }
-    // However the signals fell, a continue leaves it running with the
-    // terminal its own.
-    c.Signal(SIGCONT);
+    // The last signal was a continue: however the others fell, the child
+    // runs with the terminal its own.
     c.Mark();
-    c.ReadFor(300);
-    c.Signal(SIGCONT);
-    ASSERT_TRUE(c.ReadUntil([&] { return c.Since().find("\x1b[?1049h") != std::string::npos && c.ShowsStartScreen(); }));
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < settle)
+        c.ReadFor(20);
+    EXPECT_FALSE(c.Stopped());
+    ASSERT_TRUE(c.ReadUntil([&] { return c.ShowsStartScreen(); }));
     ExpectQuitsAndRestores(c);
 }
 

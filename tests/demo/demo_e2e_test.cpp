@@ -310,6 +310,21 @@ bool ShowsBoxA(const Screen& s)
 
 bool RowHas(const Screen& s, int y, const std::string& text) { return s[size_t(y)].find(text) != std::string::npos; }
 
+// Opens the Help menu with Alt+H; false when it does not show.
+bool OpenHelp(DemoPane& pane, Screen* s)
+{
+    pane.Keys({"M-h"});
+    return pane.WaitFor([](const Screen& s) { return RowHas(s, 2, "About..."); }, s);
+}
+
+// Alt+X ends the demo with status 0 and the terminal as it was.
+void QuitAndExpectRestored(DemoPane& pane)
+{
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    pane.ExpectSettingsKept();
+}
+
 TEST(DemoE2E, DrawsBarStatusLineAndDesktopAndQuitsOnAltX)
 {
     DemoPane pane("xterm-256color", "C.UTF-8");
@@ -445,9 +460,7 @@ TEST(DemoE2E, TmuxTermUsesTheAlternateScreenAndTheMouse)
     ASSERT_TRUE(pane.WaitFor(ShowsBoxA, &s)) << Dump(s);
     pane.Keys({"Escape", "Escape"});
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
-    pane.Keys({"M-x"});
-    EXPECT_EQ(pane.ExitStatus(), 0);
-    pane.ExpectSettingsKept();
+    QuitAndExpectRestored(pane);
     s = pane.Rows();
     EXPECT_EQ(s[0], "the shell was here");
     for (size_t y = 1; y < s.size(); ++y)
@@ -551,16 +564,13 @@ TEST(DemoE2E, ResizedScreensMatchAFreshStartAtThatSize)
             SCOPED_TRACE(std::to_string(sizes[i].columns) + "x" + std::to_string(sizes[i].rows) +
                          (menuOpen ? " with a menu open" : ""));
             if (menuOpen) {
-                pane.Keys({"M-h"});
-                ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return RowHas(s, 2, "About..."); }, &s)) << Dump(s);
+                ASSERT_TRUE(OpenHelp(pane, &s)) << Dump(s);
             }
             pane.Resize(sizes[i].columns, sizes[i].rows);
             EXPECT_TRUE(ShowsAfterResize(pane, fresh[i])) << pane.Styled() << "\nfresh:\n" << fresh[i];
         }
     }
-    pane.Keys({"M-x"});
-    EXPECT_EQ(pane.ExitStatus(), 0);
-    pane.ExpectSettingsKept();
+    QuitAndExpectRestored(pane);
 }
 
 // A storm of size changes down to 1x1 and up to 300x100 while the demo runs:
@@ -579,9 +589,7 @@ TEST(DemoE2E, ResizeStormEndsAsAFreshStart)
     }
     pane.Resize(80, 25);
     EXPECT_TRUE(ShowsAfterResize(pane, fresh[0])) << pane.Styled();
-    pane.Keys({"M-x"});
-    EXPECT_EQ(pane.ExitStatus(), 0);
-    pane.ExpectSettingsKept();
+    QuitAndExpectRestored(pane);
 }
 
 // A lone Esc waits for its key without holding the program: a resize in the
@@ -610,19 +618,15 @@ TEST(DemoE2E, EscDelayMakesALoneEscapeAnEscape)
     DemoPane pane("xterm-256color", "C.UTF-8", o);
     Screen s;
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
-    pane.Keys({"M-h"});
-    ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return RowHas(s, 2, "About..."); }, &s)) << Dump(s);
+    ASSERT_TRUE(OpenHelp(pane, &s)) << Dump(s);
     pane.Keys({"Escape"});
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     pane.Keys({"x"});
-    pane.Keys({"M-h"}); // still running: the menu opens again
-    ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return RowHas(s, 2, "About..."); }, &s)) << Dump(s);
+    ASSERT_TRUE(OpenHelp(pane, &s)) << Dump(s); // still running
     pane.Keys({"Escape"});
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
-    pane.Keys({"M-x"});
-    EXPECT_EQ(pane.ExitStatus(), 0);
-    pane.ExpectSettingsKept();
+    QuitAndExpectRestored(pane);
 }
 
 // Stopped, the demo leaves the shell's screen and settings as they were;
@@ -658,9 +662,7 @@ TEST(DemoE2E, StopAndContinueHandTheTerminalBackAndTakeItAgain)
         [&](const Screen& s) { return IsStartScreen(s) && pane.Modes() == "alternate=1 cursor=0 wrap=0 mouse=1001\n"; },
         &s))
         << Dump(s);
-    pane.Keys({"M-x"});
-    EXPECT_EQ(pane.ExitStatus(), 0);
-    pane.ExpectSettingsKept();
+    QuitAndExpectRestored(pane);
 }
 
 // Pasted text is text: the hot letter of an open menu, an Alt+X and a line
@@ -677,13 +679,10 @@ TEST(DemoE2E, PastedTextIsNeverAKeyOrAHotLetter)
     pane.Keys({"Escape", "Escape"});
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
     pane.Tmux({"paste-buffer", "-p", "-b", "kv", "-t", "demo"});
-    pane.Keys({"M-h"}); // still running
-    ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return RowHas(s, 2, "About..."); }, &s)) << Dump(s);
+    ASSERT_TRUE(OpenHelp(pane, &s)) << Dump(s); // still running
     pane.Keys({"Escape", "Escape"});
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
-    pane.Keys({"M-x"});
-    EXPECT_EQ(pane.ExitStatus(), 0);
-    pane.ExpectSettingsKept();
+    QuitAndExpectRestored(pane);
 }
 
 } // namespace

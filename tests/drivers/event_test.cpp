@@ -288,6 +288,15 @@ protected:
         DoneKeyboard();
     }
 
+    // The next key event, given the decoder a few polls to get there.
+    TEvent NextKey()
+    {
+        TEvent e;
+        for (int tries = 0; tries < 50 && e.What == evNothing; ++tries)
+            GetKeyEvent(e);
+        return e;
+    }
+
     test::ScopedEnv term_{"TERM", "xterm"};
     test::ScopedEnv lang_{"LANG", "C.UTF-8"};
     test::PtyTerminal pty_{80, 25};
@@ -326,9 +335,7 @@ TEST_F(KeyEvents, DeliversNormalisedKeysWithCharacterAndShift)
         {kbEnter, 13, 0},
     };
     for (const auto& x : expected) {
-        TEvent e;
-        for (int tries = 0; tries < 50 && e.What == evNothing; ++tries)
-            GetKeyEvent(e);
+        const TEvent e = NextKey();
         ASSERT_EQ(e.What, evKeyDown);
         EXPECT_EQ(e.KeyCode, x.code) << std::hex << e.KeyCode;
         EXPECT_EQ(e.UnicodeChar, x.unicode);
@@ -347,9 +354,7 @@ TEST_F(KeyEvents, PastedTextHasNoScanCode)
         bool pasted;
     } expected[] = {{0x0078, u'x', true}, {0x003F, u'Ж', true}, {0x2D78, u'x', false}};
     for (const auto& x : expected) {
-        TEvent e;
-        for (int tries = 0; tries < 50 && e.What == evNothing; ++tries)
-            GetKeyEvent(e);
+        const TEvent e = NextKey();
         ASSERT_EQ(e.What, evKeyDown);
         EXPECT_EQ(e.KeyCode, x.code) << std::hex << e.KeyCode;
         EXPECT_EQ(e.UnicodeChar, x.unicode);

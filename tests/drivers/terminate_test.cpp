@@ -16,6 +16,7 @@
 #include "drivers/event.h"
 #include "drivers/screen.h"
 #include "drivers/signals.h"
+#include "support/pty_terminal.h"
 #include "terminal/keyboard.h"
 #include "terminal/termio.h"
 
@@ -44,13 +45,7 @@ TEST(UncaughtException, TerminalIsRestoredBeforeTheMessage)
     const pid_t pid = fork();
     if (pid == 0) {
         close(master);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        TerminalInputFd = 0;
-        TerminalOutputFd = 1;
-        setenv("TERM", "xterm", 1);
-        setenv("LANG", "C.UTF-8", 1);
+        test::UseAsChildTerminal(slave, true, "xterm", "C.UTF-8");
         RemoveTerminalSignalHandlers();
         signal(SIGABRT, SIG_DFL);
         InitDrivers();
