@@ -152,10 +152,13 @@ public:
     // "Video initialization failed." on standard output, exit code 1),
     // events, system-error handling and the history store; then the
     // program group; then the message-box texts; the cursor is hidden.
+    // From then on the event loop serves stops and continues of the process
+    // (drivers/suspend.h).
     TApplication();
 
-    // The program's Done, then history, system-error handling, events, the
-    // screen and the keyboard are stopped, in this order.
+    // Stops serving stops and continues; the program's Done, then history,
+    // system-error handling, events, the screen and the keyboard are
+    // stopped, in this order.
     void Done() override;
     // cmTile, cmCascade and cmDosShell.
     void HandleEvent(TEvent& event) override;
@@ -170,7 +173,8 @@ public:
     void Tile();
     void Cascade();
     // Stops the terminal, runs the user's shell ($SHELL, else /bin/sh) with
-    // no arguments, waits for it and starts the terminal again.
+    // no arguments, waits for it and starts the terminal again. While the
+    // shell runs a stop of this process is not served (it stops at once).
     void DosShell();
 
 private:

@@ -467,6 +467,18 @@ TEST(DemoE2E, TmuxTermUsesTheAlternateScreenAndTheMouse)
         EXPECT_EQ(s[y], "") << "row " << y;
 }
 
+// The locale comes from the first of LC_ALL, LC_CTYPE and LANG that is set:
+// LC_ALL alone gives UTF-8 output.
+TEST(DemoE2E, LcAllAloneChoosesUtf8)
+{
+    PaneOptions o;
+    o.env = "LC_ALL=C.UTF-8";
+    DemoPane pane("xterm-256color", "", o);
+    Screen s;
+    ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
+    QuitAndExpectRestored(pane);
+}
+
 struct PaneSize {
     int columns, rows;
 };
