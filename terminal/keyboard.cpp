@@ -640,27 +640,109 @@ int64_t TimerDueIn()
     return esc < paste ? esc : paste;
 }
 
-// The key code from the key c, u and s (c = 0 for a function key) and the
-// modifiers m gathered by the prefixes; based on first, the event that
-// began the key.
-TEnhancedKeyEvent FinishKey(const TEnhancedKeyEvent& first, uint8_t c, char16_t u, uint8_t s, TEnhancedShiftState m)
+enum TAfterPrefix { apKey, apNothing, apEsc, apPasted };
+
+// The event after a pending prefix, into ev. apNothing while nothing has
+// come (without waiting, or a report or answer came instead; the prefix
+// waits on) or when the input has ended (the prefix is dropped); apEsc when a
+// lone ESC has waited EscDelayMs; apPasted for pasted text, which drops the
+// prefix.
+TAfterPrefix KeyAfterPrefix(bool wait, TEnhancedKeyEvent& ev)
 {
+    const int64_t due = EscDueIn();
+    if (due == 0)
+        return apEsc;
+    if (KeyQueueEmpty() && !Buffered()) {
+        if (InputClosed) {
+            Prefix.active = false;
+            return apNothing;
+        }
+        if (!wait) {
+            if (!ByteAvailable())
+                return apNothing;
+        } else if (due > 0 && Source.Wait(Source.Context, int(due)) <= 0) {
+            return apEsc;
+        }
+    }
+    ev = ReadKey();
+    if (ev.Flags & kfPasted) {
+        Prefix.active = false;
+        return apPasted;
+    }
+    if (ev == NilEnhancedKeyEvent) {
+        if (InputClosed)
+            Prefix.active = false;
+        return apNothing;
+    }
+    return apKey;
+}
+
+// Reads and decodes the next key. Without wait it is called only when
+// input or a pending prefix is there, and never waits for a key after a
+// prefix.
+TEnhancedKeyEvent DecodeKey(bool wait)
+{
+    TPrefixWait& p = Prefix;
+    TEnhancedKeyEvent first = p.active ? p.first : ReadKey();
+    if (!p.active && (first.Flags & kfPasted))
+        return first;
+    uint8_t c = first.AsciiChar;
+    char16_t u = first.UnicodeChar;
+    uint8_t s = uint8_t(first.VirtualScanCode >> 8);
+    TEnhancedShiftState m = first.ShiftState;
+
     if (c != 0) {
-        s = CharToScan(c);
-        bool ctrl = m & ssCtrl, alt = m & ssAlt, shift = m & ssShift;
-        if (ctrl && !alt) {
-            if (c == TAB)
-                s = 0x94, c = 0, u = 0;
+        if (!p.active) {
+            p = TPrefixWait{};
+            p.first = first;
+            p.shift = m;
         }
-        if (alt && !ctrl) {
-            if (c == TAB)
-                s = 0xA5;
-            else if (s >= 0x02 && s <= 0x0D)
-                s = uint8_t(s + 0x76);
-            c = 0, u = 0;
+        for (;;) {
+            if (!p.active) {
+                if (!ApplyPrefix(c))
+                    break;
+                p.active = true;
+            }
+            TEnhancedKeyEvent next;
+            switch (KeyAfterPrefix(wait, next)) {
+            case apNothing:
+                return NilEnhancedKeyEvent;
+            case apPasted:
+                return next;
+            case apEsc:
+                // As if a second ESC had come: Esc itself.
+                next = TEnhancedKeyEvent{};
+                next.AsciiChar = ESC;
+                next.VirtualScanCode = ESC;
+                break;
+            case apKey:
+                break;
+            }
+            p.active = false;
+            c = next.AsciiChar;
+            u = next.UnicodeChar;
+            s = uint8_t(next.VirtualScanCode >> 8);
+            if (c == 0)
+                break;
         }
-        if (shift && c == TAB)
-            s = 0x0F, c = 0, u = 0;
+        m = p.shift;
+        if (c != 0) {
+            s = CharToScan(c);
+            bool ctrl = m & ssCtrl, alt = m & ssAlt, shift = m & ssShift;
+            if (ctrl && !alt) {
+                if (c == TAB)
+                    s = 0x94, c = 0, u = 0;
+            }
+            if (alt && !ctrl) {
+                if (c == TAB)
+                    s = 0xA5;
+                else if (s >= 0x02 && s <= 0x0D)
+                    s = uint8_t(s + 0x76);
+                c = 0, u = 0;
+            }
+            if (shift && c == TAB)
+                s = 0x0F, c = 0, u = 0;
+        }
     }
 
     if (c == 0) {
@@ -712,78 +794,6 @@ TEnhancedKeyEvent FinishKey(const TEnhancedKeyEvent& first, uint8_t c, char16_t 
     r.ShiftState = m;
     r.VirtualScanCode = uint16_t(s * 256 + c);
     return r;
-}
-
-enum TAfterPrefix { apKey, apNothing, apEsc, apPasted };
-
-// The event after a pending prefix, into ev. apNothing while nothing has
-// come (without waiting, or a report or answer came instead; the prefix
-// waits on) or when the input has ended (the prefix is dropped); apEsc when a
-// lone ESC has waited EscDelayMs; apPasted for pasted text, which drops the
-// prefix.
-TAfterPrefix KeyAfterPrefix(bool wait, TEnhancedKeyEvent& ev)
-{
-    const int64_t due = EscDueIn();
-    if (due == 0)
-        return apEsc;
-    if (KeyQueueEmpty() && !Buffered()) {
-        if (InputClosed) {
-            Prefix.active = false;
-            return apNothing;
-        }
-        if (!wait) {
-            if (!ByteAvailable())
-                return apNothing;
-        } else if (due > 0 && Source.Wait(Source.Context, int(due)) <= 0) {
-            return apEsc;
-        }
-    }
-    ev = ReadKey();
-    if (ev.Flags & kfPasted) {
-        Prefix.active = false;
-        return apPasted;
-    }
-    if (ev == NilEnhancedKeyEvent) {
-        if (InputClosed)
-            Prefix.active = false;
-        return apNothing;
-    }
-    return apKey;
-}
-
-// Reads and decodes the next key. Without wait it is called only when
-// input or a pending prefix is there, and never waits for a key after a
-// prefix.
-TEnhancedKeyEvent DecodeKey(bool wait)
-{
-    TPrefixWait& p = Prefix;
-    TEnhancedKeyEvent ev;
-    if (!p.active) {
-        ev = ReadKey();
-        if (ev.Flags & kfPasted)
-            return ev;
-        p = TPrefixWait{};
-        p.first = ev;
-        p.shift = ev.ShiftState;
-    } else {
-        switch (KeyAfterPrefix(wait, ev)) {
-        case apNothing: return NilEnhancedKeyEvent;
-        case apPasted: return ev;
-        case apEsc: p.active = false; return FinishKey(p.first, ESC, 0, 0, p.shift & ~ssAnyAlt);
-        case apKey: break;
-        }
-    }
-    while (ev.AsciiChar != 0 && ApplyPrefix(ev.AsciiChar)) {
-        p.active = true;
-        switch (KeyAfterPrefix(wait, ev)) {
-        case apNothing: return NilEnhancedKeyEvent;
-        case apPasted: return ev;
-        case apEsc: p.active = false; return FinishKey(p.first, ESC, 0, 0, p.shift & ~ssAnyAlt);
-        case apKey: break;
-        }
-    }
-    p.active = false;
-    return FinishKey(p.first, ev.AsciiChar, ev.UnicodeChar, uint8_t(ev.VirtualScanCode >> 8), p.shift);
 }
 
 TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
