@@ -336,38 +336,9 @@ void QueueCodePoint(TEnhancedKeyEvent e, uint32_t cp)
     QueueKey(e);
 }
 
-// One UTF-8 character starting with lead byte b; U+FFFD for invalid input.
-uint32_t DecodeUtf8(uint8_t b)
-{
-    if (b < 0x80)
-        return b;
-    size_t len;
-    uint32_t cp, min, max;
-    if (b >= 0xC0 && b <= 0xDF) {
-        len = 2, cp = b & 0x1F, min = 0x80, max = 0x7FF;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3, cp = b & 0x0F, min = 0x800, max = 0xFFFF;
-    } else if (b >= 0xF0 && b <= 0xF7) {
-        len = 4, cp = b & 0x07, min = 0x10000, max = 0x10FFFF;
-    } else {
-        return 0xFFFD; // a continuation byte or an invalid lead byte
-    }
-    for (size_t i = 1; i < len; ++i) {
-        uint8_t c;
-        if (!ReadByte(c, Utf8WaitMs))
-            return 0xFFFD; // cut short
-        if ((c & 0xC0) != 0x80) {
-            UnreadByte(c); // starts the next character
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < min || cp > max || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFD;
-    return cp;
-}
-
 // ---- Bracketed paste ---------------------------------------------------------------
+
+uint32_t DecodeUtf8(uint8_t b);
 
 bool Pasting = false;
 bool PasteHadBreak = false;  // a line break was pasted: Enter follows the paste
@@ -476,6 +447,37 @@ TEnhancedKeyEvent ReadPasted()
         return NilEnhancedKeyEvent; // C1 controls
     QueuePasted(cp);
     return TakeQueuedKey();
+}
+
+// One UTF-8 character starting with lead byte b; U+FFFD for invalid input.
+uint32_t DecodeUtf8(uint8_t b)
+{
+    if (b < 0x80)
+        return b;
+    size_t len;
+    uint32_t cp, min, max;
+    if (b >= 0xC0 && b <= 0xDF) {
+        len = 2, cp = b & 0x1F, min = 0x80, max = 0x7FF;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        len = 3, cp = b & 0x0F, min = 0x800, max = 0xFFFF;
+    } else if (b >= 0xF0 && b <= 0xF7) {
+        len = 4, cp = b & 0x07, min = 0x10000, max = 0x10FFFF;
+    } else {
+        return 0xFFFD; // a continuation byte or an invalid lead byte
+    }
+    for (size_t i = 1; i < len; ++i) {
+        uint8_t c;
+        if (!ReadByte(c, Utf8WaitMs))
+            return 0xFFFD; // cut short
+        if ((c & 0xC0) != 0x80) {
+            UnreadByte(c); // starts the next character
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > max || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0xFFFD;
+    return cp;
 }
 
 // Reads and decodes input into the key queue; returns the oldest queued
