@@ -123,11 +123,12 @@ public:
     // storing it back unless cancelled, frees it and returns the command
     // that ended it (cmCancel for an invalid dialog).
     uint16_t ExecuteDialog(TGroup* dialog, void* data);
-    // Re-fits the program to the terminal's size as it now is: the screen's
-    // cell buffers (while the screen runs), the shadow size and palette, the
-    // program's bounds, the menu bar on the top row and the status line on
-    // the bottom row (each keeping its height), the desktop between them and
-    // every other child by its grow mode. The mode is not used.
+    // Re-fits the program to the screen as it now is. The mode is not used.
+    // The screen takes the terminal's size first (its cell buffers too,
+    // while it runs); then the shadow size and palette follow, the program
+    // takes the screen's bounds, the menu bar the top row and the status
+    // line the bottom row (each keeping its height), the desktop the rows
+    // between them, and every other child follows its grow mode.
     void SetScreenMode(uint16_t mode);
     // SetScreenMode, then a full repaint of the whole screen, so that nothing
     // of the old size stays on the terminal.

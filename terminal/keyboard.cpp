@@ -894,7 +894,6 @@ void LeaveRawMode()
 void DriverInit()
 {
     ResetInputState();
-    EscDelayFromEnvironment(EscDelayMs);
     Utf8Input = LocaleIsUtf8();
     EnterRawMode();
     ConsoleMode = false;
@@ -924,6 +923,7 @@ void DriverInit()
     }
     FreeTree();
     BuildTree();
+    EscDelayFromEnvironment(EscDelayMs);
 }
 
 void DriverDone()

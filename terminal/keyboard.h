@@ -190,6 +190,8 @@ bool KeyboardInputPending();
 bool WaitForInput(int ms);
 // Milliseconds the decoder waits for the rest of an escape sequence.
 constexpr int EscapeWaitMs = 10;
+// Milliseconds it waits for the continuation bytes of a UTF-8 character.
+constexpr int Utf8WaitMs = 50;
 // Milliseconds after which a lone ESC that no key has followed is delivered
 // as Esc; 0 (the default) keeps it waiting as the Alt prefix. InitKeyboard
 // takes KORVANE_ESC_DELAY when it holds a decimal number from 0 to 60000
@@ -205,8 +207,6 @@ constexpr int PasteTimeoutMs = 500;
 constexpr int PasteMarkerWaitMs = 50;
 // True while pasted text is being read.
 bool KeyboardPasting();
-// Milliseconds it waits for the continuation bytes of a UTF-8 character.
-constexpr int Utf8WaitMs = 50;
 
 // ---- Byte source -------------------------------------------------------------
 

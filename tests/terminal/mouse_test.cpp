@@ -3,9 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <ostream>
-#include <string>
 
 #include "input_fixture.h"
 #include "terminal/console.h"
@@ -300,17 +298,7 @@ const ModeCase ModeCases[] = {
     {"wezterm", nullptr, mmXtermAnyMotion},
     {"contour-latest", nullptr, mmXtermAnyMotion},
 };
-std::string ModeCaseName(const ::testing::TestParamInfo<ModeCase>& info)
-{
-    std::string name = info.param.term ? info.param.term : "unset";
-    if (info.param.colorterm)
-        name += std::string("_with_") + info.param.colorterm;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
-INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases), ModeCaseName);
+INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases));
 
 class MouseTracking : public InputTest {};
 
