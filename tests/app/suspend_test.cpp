@@ -164,7 +164,11 @@ private:
         RemoveSuspendHandlers();
         for (int s : {SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGABRT, SIGSEGV})
             signal(s, SIG_DFL);
+        // The test program may have started the drivers already, before
+        // the dispositions were put back.
         InitDrivers();
+        InstallTerminalSignalHandlers();
+        InstallSuspendHandlers();
         {
             TApplication app;
             app.InitViews();

@@ -49,6 +49,8 @@ TEST(UncaughtException, TerminalIsRestoredBeforeTheMessage)
         RemoveTerminalSignalHandlers();
         signal(SIGABRT, SIG_DFL);
         InitDrivers();
+        // The abort that follows meets the fatal-signal handler as well.
+        InstallTerminalSignalHandlers();
         InitKeyboard();
         if (!InitScreenDriver())
             _exit(100);
