@@ -894,7 +894,8 @@ void LeaveRawMode()
 void DriverInit()
 {
     ResetInputState();
-    Utf8Input = LocaleIsUtf8();
+    EscDelayFromEnvironment(EscDelayMs);
+    Utf8Input = LangIsUtf8();
     EnterRawMode();
     ConsoleMode = false;
     if (ConsoleNumber >= 0)
@@ -923,7 +924,6 @@ void DriverInit()
     }
     FreeTree();
     BuildTree();
-    EscDelayFromEnvironment(EscDelayMs);
 }
 
 void DriverDone()

@@ -666,7 +666,7 @@ void DriverInit()
 
     TerminalKind = tmOrdinary;
     TerminalTable = ttVt100;
-    OutputCodePage = LocaleIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
+    OutputCodePage = LangIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
     if (ConsoleNumber >= 0 && OutputCodePage != cpUtf8 && ConsoleDeviceHooks.Open && ConsoleDeviceHooks.Open()) {
         TerminalKind = tmConsoleDevice;
         OutputCodePage = 437;

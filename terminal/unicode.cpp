@@ -353,7 +353,7 @@ std::u16string FromCodePage(std::string_view bytes, uint16_t codePage)
     return out;
 }
 
-bool LocaleIsUtf8()
+bool LangIsUtf8()
 {
     // As POSIX picks the character-type locale: the first of these that is
     // set and not empty.
@@ -376,7 +376,7 @@ bool LocaleIsUtf8()
 
 uint16_t DefaultSystemCodePage()
 {
-    return LocaleIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
+    return LangIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
 }
 
 } // namespace korvane

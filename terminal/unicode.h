@@ -76,8 +76,8 @@ std::u16string FromCodePage(std::string_view bytes, uint16_t codePage);
 // locale, ISO 8859-1 otherwise.
 uint16_t DefaultSystemCodePage();
 // Whether the locale that decides character types names UTF-8: the first
-// non-empty of LC_ALL, LC_CTYPE and LANG, upper-cased, contains ".UTF-8" or
-// ".UTF8".
-bool LocaleIsUtf8();
+// non-empty of LC_ALL, LC_CTYPE and LANG (not LANG alone), upper-cased,
+// contains ".UTF-8" or ".UTF8".
+bool LangIsUtf8();
 
 } // namespace korvane

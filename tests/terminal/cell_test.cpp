@@ -277,7 +277,7 @@ TEST(LocaleTest, FirstNonEmptyOfLcAllLcCtypeLangDecides)
     };
     for (const auto& c : cases) {
         test::ScopedEnv all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype), lang("LANG", c.lang);
-        EXPECT_EQ(LocaleIsUtf8(), c.utf8) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+        EXPECT_EQ(LangIsUtf8(), c.utf8) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
                                           << (c.lang ? c.lang : "-");
         EXPECT_EQ(DefaultSystemCodePage(), c.utf8 ? cpUtf8 : cpLatin1);
     }
