@@ -25,10 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int null = open("/dev/null", O_RDWR);
         TerminalInputFd = null; // not a terminal: no raw mode
         TerminalOutputFd = null;
-        // LANG alone chooses the input's encoding.
-        unsetenv("LC_ALL");
-        unsetenv("LC_CTYPE");
-        unsetenv("KORVANE_ESC_DELAY");
         return true;
     }();
     (void)ready;
@@ -38,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t config = data[0];
     setenv("TERM", (config & 1) ? "cons25" : (config & 4) ? "rxvt-unicode" : "xterm-256color", 1);
     setenv("LANG", (config & 2) ? "C" : "en_US.UTF-8", 1);
+    // LANG alone chooses the input's encoding.
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("KORVANE_ESC_DELAY");
 
     static const int Pauses[4] = {0, 3, 10, 60};
     TScriptedInput script;
