@@ -229,8 +229,9 @@ uint8_t KeyShiftFromState(uint32_t shiftState);
 // The drivers' process-wide start-up: detects the mouse, notes the screen
 // mode in force, starts the terminal's system-event source, registers the
 // exit handler, the fatal-signal handlers, the job-control handlers
-// (drivers/suspend.h) and the terminate handler (drivers/screen.h). Runs once; every entry point
-// that needs it calls it, so calling it directly is optional.
+// (drivers/suspend.h) and the terminate handler (drivers/screen.h). Runs
+// once; every entry point that needs it calls it, so calling it directly is
+// optional.
 void InitDrivers();
 // Starts mouse events (when a mouse is present) and the system-event source.
 void InitEvents();
