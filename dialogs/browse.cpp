@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "views/group.h"
 
 namespace korvane {
 
@@ -41,18 +40,6 @@ TBrowseButton::TBrowseButton(const TRect& bounds, std::u16string title, uint16_t
 {
 }
 
-void TBrowseButton::Press()
-{
-    Message(Owner, evBroadcast, cmRecordHistory, nullptr);
-    if (Flags & bfBroadcast) {
-        Message(Owner, evBroadcast, Command, Link);
-    } else {
-        TEvent e;
-        e.What = evCommand;
-        e.Command = Command;
-        e.InfoPtr = Link;
-        PutEvent(e);
-    }
-}
+void TBrowseButton::Press() { PressWith(Link); }
 
 } // namespace korvane

@@ -114,16 +114,18 @@ void TButton::MakeDefault(bool enable)
     DrawView();
 }
 
-void TButton::Press()
+void TButton::Press() { PressWith(this); }
+
+void TButton::PressWith(void* info)
 {
     Message(Owner, evBroadcast, cmRecordHistory, nullptr);
     if (Flags & bfBroadcast) {
-        Message(Owner, evBroadcast, Command, this);
+        Message(Owner, evBroadcast, Command, info);
     } else {
         TEvent e;
         e.What = evCommand;
         e.Command = Command;
-        e.InfoPtr = this;
+        e.InfoPtr = info;
         PutEvent(e);
     }
 }

@@ -56,6 +56,11 @@ public:
     // role from the bfDefault buttons of its group.
     void MakeDefault(bool enable);
 
+protected:
+    // Press's work with info as the info pointer of the command event (or
+    // of the broadcast).
+    void PressWith(void* info);
+
 private:
     void PressByKey(TEvent& event);
 };
