@@ -171,6 +171,21 @@ TEST(ListDlg, LabelFrameAndBarOptions)
     }
 }
 
+TEST(ListDlg, WithoutAListBoxOnlyTheButtonsAreMade)
+{
+    MemoryScreen screen(40, 20);
+    auto* root = new AppRoot;
+    auto* dlg = new TListDlg(u"T", u"~L~abel", ldAllButtons | ldAllIcons, nullptr, cmAppEdit, cmAppNew);
+    EXPECT_EQ(dlg->ListBox, nullptr);
+    root->Script({CommandEvent(cmNew), CommandEvent(cmEdit), CommandEvent(cmDelete),
+                  BroadcastEvent(cmListItemSelected)});
+    EXPECT_EQ(root->ExecView(dlg), cmOK);
+    EXPECT_EQ(root->news, 1);
+    EXPECT_EQ(root->edited, std::vector<void*>{nullptr});
+    TObject::Free(dlg);
+    TObject::Free(root);
+}
+
 TEST(ListDlg, NewEditAndDeleteKeepTheListAndTheScreenInStep)
 {
     const uint16_t all = ldNewButton | ldEditButton | ldDelButton | ldAllIcons;

@@ -288,13 +288,15 @@ TEST(Tab, ClicksOnATitleChooseItsPage)
         uint8_t buttons;
         int page;
         bool selects;
+        char16_t focused = 0; // letter of the focused control, when it matters
     } cases[] = {
         {"on the second title", 15, 1, mbLeftButton, 1, true},
         {"first column of the third title", 22, 0, mbLeftButton, 2, true},
         {"last column of the second title, under the titles", 20, 2, mbLeftButton, 1, true},
         {"on a separator", 21, 1, mbLeftButton, 0, true},
         {"right of the title row", 30, 1, mbLeftButton, 0, true},
-        {"inside the page", 15, 4, mbLeftButton, 0, true},
+        {"inside the page", 15, 4, mbLeftButton, 0, true, u'a'},
+        {"on the page's second control", 5, 5, mbLeftButton, 0, true, u'b'},
         {"a wheel step on a title", 15, 1, mbScrollWheelDown, 0, false},
     };
     for (const Case& c : cases) {
@@ -302,6 +304,10 @@ TEST(Tab, ClicksOnATitleChooseItsPage)
         t.Send(Mouse(evMouseDown, c.x, c.y, c.buttons));
         EXPECT_EQ(t.tab->ActiveDef, c.page) << c.name;
         EXPECT_EQ(t.box->Current == t.tab, c.selects) << c.name;
+        if (c.focused) {
+            ASSERT_NE(t.Focused(), nullptr) << c.name;
+            EXPECT_EQ(static_cast<Probe*>(t.Focused())->letter, c.focused) << c.name;
+        }
         EXPECT_EQ(t.s.DiffFromFullRedraw(), "") << c.name;
     }
 }
