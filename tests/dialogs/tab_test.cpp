@@ -513,3 +513,18 @@ TEST(Tab, PageViewsWiderThanTheBoxStayInsideIt)
     EXPECT_EQ(t.s.screen.Text(7), u".│ wwwwwwwwwwwwwwwwwwwwwwwwwwww........." );
     EXPECT_EQ(t.s.DiffFromFullRedraw(), "");
 }
+
+TEST(Tab, APageShownAgainTakesTheActiveStateOfTheTabbedView)
+{
+    Scene t;
+    t.tab->SetState(sfActive, true);
+    EXPECT_TRUE(t.a->State & sfActive);
+    t.tab->SelectTab(1);                // a and b wait outside, still active
+    t.tab->SetState(sfActive, false);   // the window lost the selection meanwhile
+    t.tab->SelectTab(0);
+    EXPECT_FALSE(t.a->State & sfActive);
+    EXPECT_FALSE(t.b->State & sfActive);
+    t.tab->SetState(sfActive, true);
+    t.tab->SelectTab(2);
+    EXPECT_TRUE(t.e->State & sfActive);
+}
