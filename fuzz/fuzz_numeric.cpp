@@ -18,8 +18,10 @@
 // Input: a text, the numeric line's set-up, the text line's set-up, the
 // seeded texts, then events of 7 bytes each (as the window target reads
 // them).
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,6 @@
 #include "dialogs/inputlong.h"
 #include "dialogs/label.h"
 #include "support.h"
-#include "terminal/video.h"
 
 using namespace korvane;
 using korvane::fuzz::Check;
@@ -39,58 +40,13 @@ using korvane::fuzz::TByteReader;
 
 namespace {
 
-constexpr int W = 80, H = 25;
-
-// Hands out the fuzzed events; once they run out, alternately a mouse
-// release and Enter, which end every tracking loop and the history list.
-class Root : public TGroup {
-public:
-    Root() : TGroup(TRect(0, 0, W, H))
-    {
-        Buffer = &EnhancedVideoBuf;
-        State |= sfExposed | sfSelected | sfFocused | sfModal;
-    }
-    void GetEvent(TEvent& event) override
-    {
-        if (next < events.size()) {
-            event = events[next++];
-            return;
-        }
-        event = TEvent();
-        if (++dry % 2) {
-            event.What = evMouseUp;
-        } else {
-            event.What = evKeyDown;
-            event.KeyCode = kbEnter;
-        }
-    }
-    void PutEvent(TEvent&) override {}
-    std::vector<TEvent> events;
-    size_t next = 0;
-    unsigned dry = 0;
-};
-
-TEvent Decode(TByteReader& in)
+// The next event of the input.
+TEvent NextEvent(TByteReader& in)
 {
-    TEvent e;
-    const uint8_t kind = in.Byte();
-    const int32_t x = int16_t(in.Word()), y = int16_t(in.Word());
-    auto place = [](int32_t v) { return (v >= -128 && v < 128) ? v : v * 32; };
-    switch (kind % 6) {
-    case 0: e.What = evMouseDown; break;
-    case 1: e.What = evMouseMove; break;
-    case 2: e.What = evMouseUp; break;
-    case 3: e.What = evMouseAuto; break;
-    case 4: e.What = evKeyDown; break;
-    default: e.What = evBroadcast; break;
-    }
-    e.Buttons = uint8_t(kind >> 3);
-    e.Double = kind & 4;
-    e.Where = TPoint{place(x), place(y)};
-    e.KeyCode = in.Word();
-    e.UnicodeChar = e.CharCode;
-    e.Command = e.CharCode;
-    return e;
+    uint8_t bytes[fuzz::EventBytes];
+    for (uint8_t& b : bytes)
+        b = in.Byte();
+    return fuzz::DecodeEvent(bytes);
 }
 
 // The value a run of digits in the given base says, held at a bound far
@@ -162,15 +118,7 @@ TRect Place(TByteReader& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        SetVideoDriver(TVideoDriver{}); // updates and cursor calls do nothing
-        ScreenWidth = W;
-        ScreenHeight = H;
-        EnhancedVideoBuf.assign(size_t(W) * H, TEnhancedVideoCell());
-        OldEnhancedVideoBuf.assign(size_t(W) * H, TEnhancedVideoCell());
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseMemoryScreen();
     TByteReader in(data, size);
 
     CheckNumber(in.Text(u"0123456789$-+aAfFgx 9", 40));
@@ -188,9 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (unsigned i = in.Below(6); i > 0; --i)
         HistoryAdd(id, in.Text(fuzz::kTrickyUnits, 80));
 
-    Root* root = new Root;
+    auto* root = new fuzz::TFuzzRoot;
     while (!in.AtEnd())
-        root->events.push_back(Decode(in));
+        root->events.push_back(NextEvent(in));
     TDialog* dialog = new TDialog(TRect(5, 2, 65, 20), u"Numbers");
     dialog->Flags = 0; // closing would free it under the loop
     auto* number = new TInputLong(longBounds, longLen, lo, hi, options);
@@ -202,10 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                 id));
     dialog->Insert(new TButton(TRect(20, 14, 30, 16), u"O~K~", cmOK, bfDefault));
     root->Insert(dialog);
-    while (root->next < root->events.size()) {
-        TEvent e = root->events[root->next++];
-        root->HandleEvent(e);
-    }
+    root->RunEvents();
 
     Check(text->Data.size() <= size_t(std::max(textLen, 0)), "a history choice is cut to the line's length");
     Check(number->Data.size() <= size_t(longLen), "the numeric line keeps to its length");
