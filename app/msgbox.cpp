@@ -24,10 +24,19 @@ TGroup* BoxOwner(uint16_t flags)
 
 int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
+// The controls' texts are shown as they stand: a "%" in them (a label's
+// "Rate in %", say) is no format directive.
 void ShowError(const std::u16string& text)
 {
-    if (Application)
-        MessageBox(text, nullptr, mfError | mfOKButton);
+    if (!Application)
+        return;
+    std::u16string msg;
+    for (char16_t c : text) {
+        msg += c;
+        if (c == u'%')
+            msg += u'%';
+    }
+    MessageBox(msg, nullptr, mfError | mfOKButton);
 }
 
 } // namespace

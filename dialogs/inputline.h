@@ -65,6 +65,8 @@ public:
     // Asks the validator about the text after an edit; a refusal restores
     // the state from before the key.
     bool CheckValid(bool noAutoFill);
+    // s cut to MaxLen code units, never between the halves of a pair.
+    void CutToMaxLen(std::u16string& s) const;
 
 private:
     struct TSavedState {
@@ -87,7 +89,6 @@ private:
     void TypeUnit(char16_t ch, char16_t pending);
     void MakeCaretVisible();
     void KeepInRange();
-    void CutToMaxLen(std::u16string& s) const;
     int CaretColumn();
     int32_t MousePos(int x);
     int MouseDelta(int x) const;

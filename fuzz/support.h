@@ -8,8 +8,12 @@
 #include <fcntl.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "terminal/cell.h"
 #include "terminal/termio.h"
+#include "terminal/video.h"
+#include "views/group.h"
 
 namespace korvane::fuzz {
 
@@ -109,5 +113,88 @@ inline constexpr char16_t kTrickyUnitList[] = {
     0xD83D, 0xDE00, 0xD83C, 0xDDE8, 0xDFFF, 0xD800,          // surrogate halves
 };
 inline constexpr std::u16string_view kTrickyUnits(kTrickyUnitList, sizeof kTrickyUnitList / sizeof(char16_t));
+
+// The root of a view tree on an 80 x 25 screen in memory (set up by
+// UseMemoryScreen). It hands out the fuzzed events; once they run out,
+// alternately a mouse release and Enter, which end every tracking and
+// dragging loop and every modal list.
+class TFuzzRoot : public TGroup {
+public:
+    static constexpr int W = 80, H = 25;
+    TFuzzRoot() : TGroup(TRect(0, 0, W, H))
+    {
+        Buffer = &EnhancedVideoBuf;
+        State |= sfExposed | sfSelected | sfFocused | sfModal;
+    }
+    void GetEvent(TEvent& event) override
+    {
+        if (next < events.size()) {
+            event = events[next++];
+            return;
+        }
+        event = TEvent();
+        if (++dry % 2) {
+            event.What = evMouseUp;
+        } else {
+            event.What = evKeyDown;
+            event.KeyCode = kbEnter;
+        }
+    }
+    void PutEvent(TEvent&) override {}
+    // Routes the fuzzed events that no modal loop has taken.
+    void RunEvents()
+    {
+        while (next < events.size()) {
+            TEvent e = events[next++];
+            HandleEvent(e);
+        }
+    }
+    std::vector<TEvent> events;
+    size_t next = 0;
+    unsigned dry = 0;
+};
+
+// The screen's cell buffers sized for TFuzzRoot, with a video driver whose
+// updates and cursor calls do nothing (once).
+inline void UseMemoryScreen()
+{
+    static const bool ready = [] {
+        SetVideoDriver(TVideoDriver{});
+        ScreenWidth = TFuzzRoot::W;
+        ScreenHeight = TFuzzRoot::H;
+        EnhancedVideoBuf.assign(size_t(TFuzzRoot::W) * TFuzzRoot::H, TEnhancedVideoCell());
+        OldEnhancedVideoBuf.assign(size_t(TFuzzRoot::W) * TFuzzRoot::H, TEnhancedVideoCell());
+        return true;
+    }();
+    (void)ready;
+}
+
+// An event from 7 bytes: kind, x and y (signed 16-bit, scaled so that some
+// land far outside the screen and beyond what a terminal reports) and a
+// 16-bit key code (its low byte is also the character and the command).
+constexpr size_t EventBytes = 7;
+inline TEvent DecodeEvent(const uint8_t* p)
+{
+    TEvent e;
+    const int32_t x = int16_t(p[1] | (p[2] << 8)), y = int16_t(p[3] | (p[4] << 8));
+    // Small values stay near the screen; large ones go far beyond what a
+    // terminal's mouse report can reach (0 .. 65535).
+    auto place = [](int32_t v) { return (v >= -128 && v < 128) ? v : v * 32; };
+    switch (p[0] % 6) {
+    case 0: e.What = evMouseDown; break;
+    case 1: e.What = evMouseMove; break;
+    case 2: e.What = evMouseUp; break;
+    case 3: e.What = evMouseAuto; break;
+    case 4: e.What = evKeyDown; break;
+    default: e.What = evBroadcast; break;
+    }
+    e.Buttons = uint8_t(p[0] >> 3);
+    e.Double = p[0] & 4;
+    e.Where = TPoint{place(x), place(y)};
+    e.KeyCode = uint16_t(p[5] | (p[6] << 8));
+    e.UnicodeChar = p[5];
+    e.Command = p[5];
+    return e;
+}
 
 } // namespace korvane::fuzz

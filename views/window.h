@@ -9,6 +9,7 @@
 
 #include "views/frame.h"
 #include "views/group.h"
+#include "views/scrollbar.h"
 
 namespace korvane {
 
@@ -64,6 +65,12 @@ public:
     void HandleEvent(TEvent& event) override;
     // The view limits, at least MinWinSize.
     void SizeLimits(TPoint& min, TPoint& max) override;
+
+    // A scroll bar along the inside of the border, inserted: sbVertical in
+    // the right border's column, rows 1 .. Size.Y - 2; otherwise in the
+    // bottom border's row, columns 2 .. Size.X - 3. With sbHandleKeyboard
+    // it post-processes, so it follows the arrow keys of the focused view.
+    TScrollBar* StandardScrollBar(uint16_t aOptions);
 
     // ---- New virtual operations ----
     // Title cut to its first maxSize code units (never half of a surrogate

@@ -187,6 +187,16 @@ TEST(MessageBox, ControlsReportRefusedInputInAnErrorBox)
         EXPECT_EQ(rows[10].substr(23, 25), u"Value not in range 1 to 9");
         EXPECT_EQ(p.program->Remaining(), 0u);
     }
+    {
+        // The text is shown as it stands, "%" and all.
+        ProgramScene<> p;
+        std::vector<std::u16string> rows;
+        p.program->Do([&] { rows = p.Texts(); });
+        p.program->Script(KeyDown(kbEnter));
+        ShowErrorBox(u"\"Rate %d%\" 5%s");
+        ASSERT_EQ(rows.size(), 25u);
+        EXPECT_EQ(rows[10].substr(23, 16), u"\"Rate %d%\" 5%s  ");
+    }
     // No application: nothing is shown, nothing waits.
     EXPECT_EQ(Application, nullptr);
     ShowErrorBox(u"nobody sees this");

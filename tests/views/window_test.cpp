@@ -79,6 +79,30 @@ TEST(Window, GetTitleCutsToCodeUnits)
     w.Done();
 }
 
+TEST(Window, StandardScrollBarsLieInsideTheBorder)
+{
+    TWindow w(TRect(0, 0, 40, 12), u"", 0);
+    const struct {
+        const char* name;
+        uint16_t options;
+        TRect bounds;
+        bool postProcess;
+    } cases[] = {
+        {"vertical", sbVertical, TRect(39, 1, 40, 11), false},
+        {"horizontal", sbHorizontal, TRect(2, 11, 38, 12), false},
+        {"vertical with keys", sbVertical | sbHandleKeyboard, TRect(39, 1, 40, 11), true},
+        {"horizontal with keys", sbHorizontal | sbHandleKeyboard, TRect(2, 11, 38, 12), true},
+    };
+    for (const auto& c : cases) {
+        TScrollBar* bar = w.StandardScrollBar(c.options);
+        EXPECT_EQ(bar->Owner, &w) << c.name;
+        EXPECT_EQ(bar->GetBounds(), c.bounds) << c.name;
+        EXPECT_EQ((bar->Options & ofPostProcess) != 0, c.postProcess) << c.name;
+        EXPECT_EQ(bar->Size.X == 1, (c.options & sbVertical) != 0) << c.name;
+    }
+    w.Done();
+}
+
 TEST(Window, SelectionEnablesTheCommandsItSupports)
 {
     CommandStateGuard guard;
