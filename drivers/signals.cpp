@@ -1,6 +1,6 @@
 #include "drivers/signals.h"
 
-#include <csignal>
+#include <cstddef>
 #include <cstring>
 
 #include "terminal/termio.h"
@@ -9,38 +9,140 @@ namespace korvane {
 
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kCount = int(sizeof kSignals / sizeof kSignals[0]);
+// Signals with a fixed number whose default action ends the process. The
+// real-time signals, numbered at run time, join them.
+constexpr int kNamedSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE,   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+    SIGVTALRM, SIGPROF, SIGIO, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 
-struct sigaction previous[kCount];
-bool installed[kCount];
+bool IsCrashSignal(int sig)
+{
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGABRT || sig == SIGTRAP ||
+           sig == SIGSYS;
+}
+
+// Calls f(sig) for every signal of the set.
+template <class F>
+void ForEachFatalSignal(F&& f)
+{
+    for (int sig : kNamedSignals)
+        f(sig);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        f(sig);
+}
+
+struct sigaction previous[NSIG]; // what was there before the handler
+bool taken[NSIG];                // the handler was installed over previous
+bool claimed[NSIG];              // given to ClaimTerminalSignal's caller
+struct sigaction claimedOver[NSIG]; // what the claim replaced
 bool handlersInstalled = false;
 volatile sig_atomic_t restoring = 0;
 
-int IndexOf(int sig)
+// The handler's own stack. A process that overflowed its stack has none
+// left to run a handler on; restoring the terminal takes a few hundred
+// bytes, the rest leaves room for a large signal frame (wide vector
+// registers) and a sanitizer's instrumented frames.
+constexpr size_t kAltStackSize = 64 * 1024;
+// An alternate stack set up before (by a sanitizer, say) of at least this
+// size is kept.
+constexpr size_t kEnoughAltStack = 32 * 1024;
+alignas(64) char altStack[kAltStackSize];
+stack_t previousAltStack;
+bool ownAltStack = false;
+
+void SetUpAltStack()
 {
-    for (int i = 0; i < kCount; ++i)
-        if (kSignals[i] == sig)
-            return i;
-    return -1;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) && current.ss_size >= kEnoughAltStack)
+        return;
+    stack_t ss{};
+    ss.ss_sp = altStack;
+    ss.ss_size = sizeof altStack;
+    ss.ss_flags = 0;
+    ownAltStack = sigaltstack(&ss, &previousAltStack) == 0;
+}
+
+void PutBackAltStack()
+{
+    if (!ownAltStack)
+        return;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_ONSTACK))
+        return; // running on it: it cannot be taken away now
+    sigaltstack(&previousAltStack, nullptr);
+    ownAltStack = false;
+}
+
+// A fault raised by the processor comes back when the faulting instruction
+// runs again; a signal that was sent (kill, raise, abort) does not.
+bool FaultRecurs(int sig, const siginfo_t* info)
+{
+    return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
 }
 
 // Only async-signal-safe calls from here on.
-void OnFatalSignal(int sig)
+void OnFatalSignal(int sig, siginfo_t* info, void*)
 {
     if (!restoring) {
         restoring = 1;
         TermEmergencyRestore();
     }
-    int i = IndexOf(sig);
-    if (i >= 0 && installed[i] && previous[i].sa_handler != SIG_IGN)
-        sigaction(sig, &previous[i], nullptr);
+    if (sig > 0 && sig < NSIG && taken[sig])
+        sigaction(sig, &previous[sig], nullptr);
     else
         signal(sig, SIG_DFL);
-    // Blocked while this handler runs: delivered with the previous
-    // disposition as soon as it returns. A fault re-executes the faulting
-    // instruction, which then meets the default action as well.
-    raise(sig);
+    // A fault meets the previous disposition when this handler returns and
+    // the instruction faults again, with its own details for a crash
+    // reporter. Anything else is sent again: it is blocked while this
+    // handler runs and delivered with the previous disposition as soon as
+    // the handler returns.
+    if (!FaultRecurs(sig, info))
+        raise(sig);
+}
+
+bool IsOurs(const struct sigaction& sa)
+{
+    return (sa.sa_flags & SA_SIGINFO) && sa.sa_sigaction == OnFatalSignal;
+}
+
+struct sigaction OurAction()
+{
+    struct sigaction sa{};
+    sa.sa_sigaction = OnFatalSignal;
+    // No nesting: the other fatal signals wait until this one has done its
+    // work.
+    sigemptyset(&sa.sa_mask);
+    ForEachFatalSignal([&](int s) { sigaddset(&sa.sa_mask, s); });
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    return sa;
+}
+
+void Take(int sig)
+{
+    if (sig <= 0 || sig >= NSIG || claimed[sig] || taken[sig])
+        return;
+    struct sigaction old{};
+    if (sigaction(sig, nullptr, &old) != 0)
+        return;
+    if (!(old.sa_flags & SA_SIGINFO)) {
+        if (old.sa_handler == SIG_IGN)
+            return; // ignored on purpose (nohup and the like): leave it
+        if (old.sa_handler != SIG_DFL && !IsCrashSignal(sig))
+            return; // the program's own use
+    } else if (!IsCrashSignal(sig)) {
+        return;
+    }
+    struct sigaction sa = OurAction();
+    if (sigaction(sig, &sa, &previous[sig]) == 0)
+        taken[sig] = true;
 }
 
 } // namespace
@@ -50,33 +152,53 @@ void InstallTerminalSignalHandlers()
     if (handlersInstalled)
         return;
     handlersInstalled = true;
-    for (int i = 0; i < kCount; ++i) {
-        struct sigaction old{};
-        if (sigaction(kSignals[i], nullptr, &old) != 0)
-            continue;
-        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN)
-            continue; // ignored on purpose (nohup and the like): leave it
-        struct sigaction sa{};
-        sa.sa_handler = OnFatalSignal;
-        // No nesting: the other terminating signals wait until this one
-        // has done its work.
-        sigemptyset(&sa.sa_mask);
-        for (int s : kSignals)
-            sigaddset(&sa.sa_mask, s);
-        sa.sa_flags = 0;
-        if (sigaction(kSignals[i], &sa, &previous[i]) == 0)
-            installed[i] = true;
-    }
+    SetUpAltStack();
+    ForEachFatalSignal(Take);
 }
 
 void RemoveTerminalSignalHandlers()
 {
-    for (int i = 0; i < kCount; ++i)
-        if (installed[i]) {
-            sigaction(kSignals[i], &previous[i], nullptr);
-            installed[i] = false;
+    ForEachFatalSignal([](int sig) {
+        if (!taken[sig])
+            return;
+        taken[sig] = false;
+        if (claimed[sig]) {
+            claimedOver[sig] = previous[sig]; // what the release puts back
+            return;
         }
+        struct sigaction current{};
+        if (sigaction(sig, nullptr, &current) == 0 && IsOurs(current))
+            sigaction(sig, &previous[sig], nullptr);
+    });
+    PutBackAltStack();
     handlersInstalled = false;
+}
+
+bool ClaimTerminalSignal(int sig, const struct sigaction& action, struct sigaction* old)
+{
+    if (sig <= 0 || sig >= NSIG)
+        return false;
+    struct sigaction replaced{};
+    if (sigaction(sig, &action, &replaced) != 0)
+        return false;
+    claimedOver[sig] = replaced;
+    claimed[sig] = true;
+    if (old)
+        *old = replaced;
+    return true;
+}
+
+void ReleaseTerminalSignal(int sig)
+{
+    if (sig <= 0 || sig >= NSIG || !claimed[sig])
+        return;
+    claimed[sig] = false;
+    // Claimed while the handlers were installed, this is the handler again;
+    // claimed before, it is what was there, which is then taken as the
+    // installation would have taken it.
+    sigaction(sig, &claimedOver[sig], nullptr);
+    if (handlersInstalled)
+        Take(sig);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, cut into chunks with arbitrary pauses between them,
 // through the key reader and the mouse report decoders. Every byte must be
-// taken from the source and decoded, and decoding must end.
+// taken from the source and decoded, decoding must end, and the halves of
+// a surrogate pair must stay together.
 //
 // Input layout: one configuration byte (bit 0: console-style TERM, bit 1:
 // single-byte input, bit 2: rxvt instead of xterm), then chunks, each a
@@ -8,25 +9,17 @@
 // 0, 3, 10, 60 ms) followed by its bytes.
 #include <cstdint>
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
+#include "support.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
-#include "terminal/termio.h"
 
 using namespace korvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        int null = open("/dev/null", O_RDWR);
-        TerminalInputFd = null; // not a terminal: no raw mode
-        TerminalOutputFd = null;
-        return true;
-    }();
-    (void)ready;
+    fuzz::UseNullTerminal();
     if (size == 0)
         return 0;
 
@@ -57,14 +50,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t steps = 0;
     const size_t limit = 4 * total + 64;
     TMouseEvent m;
+    bool highPending = false;
+    TEnhancedShiftState highShift = 0;
     for (;;) {
         if (++steps > limit)
             __builtin_trap();
         if (KeyboardInputPending()) {
             TEnhancedKeyEvent e = GetEnhancedKeyEvent();
-            if (e.UnicodeChar >= 0xD800 && e.UnicodeChar <= 0xDFFF && e.AsciiChar != '?')
-                __builtin_trap();
-        } else if (script.Exhausted() || !WaitForInput(60000)) {
+            const bool high = e.UnicodeChar >= 0xD800 && e.UnicodeChar <= 0xDBFF;
+            const bool low = e.UnicodeChar >= 0xDC00 && e.UnicodeChar <= 0xDFFF;
+            // A half of a pair is no ASCII character, and the two halves
+            // come one after the other with the same modifiers: no half
+            // is ever typed alone.
+            if (high || low)
+                fuzz::Check(e.AsciiChar == '?' || e.AsciiChar == 0, "a surrogate with an ASCII character");
+            if (highPending)
+                fuzz::Check(low && e.ShiftState == highShift, "a high surrogate without its low half");
+            else
+                fuzz::Check(!low, "a low surrogate without its high half");
+            highPending = high;
+            highShift = e.ShiftState;
+        } else if (script.Exhausted() || !WaitForInput(-1)) {
             break;
         }
         while (PollTerminalMouseEvent(m)) {

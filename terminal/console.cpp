@@ -1,7 +1,132 @@
 #include "terminal/console.h"
 
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace korvane {
 
 int ConsoleNumber = -1;
+
+namespace {
+
+pid_t SysGetPid() { return ::getpid(); }
+int SysOpen(const char* path, int flags) { return ::open(path, flags | O_CLOEXEC); }
+int SysClose(int fd) { return ::close(fd); }
+int SysDup2(int oldFd, int newFd) { return ::dup2(oldFd, newFd); }
+const char* SysTtyName(int fd) { return ::ttyname(fd); }
+int SysIoctl(int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); }
+ssize_t SysPRead(int fd, void* buf, size_t count, off_t offset) { return ::pread(fd, buf, count, offset); }
+ssize_t SysPWrite(int fd, const void* buf, size_t count, off_t offset) { return ::pwrite(fd, buf, count, offset); }
+
+constexpr TConsoleSystem RealSystem{
+    "/proc", "/dev/vcsa", "/dev/tty", SysGetPid, SysOpen, SysClose, SysDup2, SysTtyName, SysIoctl, SysPRead, SysPWrite,
+};
+
+// The first line of ProcRoot/<pid>/stat, without its line end.
+bool ReadStatLine(pid_t pid, std::string& line)
+{
+    std::string path = std::string(ConsoleSystem.ProcRoot) + "/" + std::to_string(pid) + "/stat";
+    std::FILE* f = std::fopen(path.c_str(), "re");
+    if (!f)
+        return false;
+    line.clear();
+    char buf[512];
+    bool any = false;
+    while (std::fgets(buf, sizeof buf, f)) {
+        any = true;
+        line += buf;
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+            break;
+        }
+    }
+    std::fclose(f);
+    return any;
+}
+
+// A chain of parents longer than this is a loop (a process id reused while
+// the chain was read, or a made-up /proc).
+constexpr int MaxChain = 4096;
+
+} // namespace
+
+TConsoleSystem ConsoleSystem = RealSystem;
+
+const TConsoleSystem& RealConsoleSystem() { return RealSystem; }
+
+bool ParseStatLine(std::string_view line, long& parentId, long& ttyNr)
+{
+    // Fields from the end of the line towards its start.
+    long fields[64];
+    size_t count = 0;
+    long value = 0, place = 1;
+    bool digits = false, negative = false;
+    for (size_t i = line.size(); i-- > 0;) {
+        char c = line[i];
+        if (c == ' ') {
+            // Only the last few fields before the state are kept; the ones
+            // further back shift out.
+            long v = negative ? -value : value;
+            if (count == sizeof fields / sizeof fields[0]) {
+                for (size_t k = 1; k < count; ++k)
+                    fields[k - 1] = fields[k];
+                --count;
+            }
+            fields[count++] = v;
+            value = 0, place = 1;
+            digits = negative = false;
+        } else if (c >= '0' && c <= '9') {
+            if (place <= 1000000000000L) {
+                value += long(c - '0') * place;
+                place *= 10;
+            }
+            digits = true;
+        } else if (c == '-') {
+            negative = true;
+        } else {
+            // The state letter or the command's closing parenthesis: the
+            // field it ends must be empty, and the line must have a command
+            // name in parentheses at all.
+            if (digits || negative || line.substr(0, i + 1).find(')') == std::string_view::npos)
+                return false;
+            if (count < 4)
+                return false;
+            parentId = fields[count - 1];
+            ttyNr = fields[count - 4];
+            return true;
+        }
+    }
+    return false; // no state letter: not a stat line
+}
+
+int DetectConsoleNumber(pid_t pid)
+{
+    long id = pid;
+    std::string line;
+    for (int step = 0; step < MaxChain; ++step) {
+        if (!ReadStatLine(pid_t(id), line))
+            return -1;
+        long parent = 0, tty = 0;
+        if (!ParseStatLine(line, parent, tty))
+            return -1;
+        if ((tty & ~long(0x3F)) == 0x400)
+            return int(tty & 0x3F);
+        if (tty == 0 || parent == -1 || parent == id)
+            return -1;
+        id = parent;
+    }
+    return -1;
+}
+
+namespace {
+
+struct TDetectAtStart {
+    TDetectAtStart() { ConsoleNumber = DetectConsoleNumber(ConsoleSystem.GetPid()); }
+} detectAtStart;
+
+} // namespace
 
 } // namespace korvane

@@ -1,11 +1,56 @@
 #pragma once
-// Linux virtual console support. The console number is known only when the
-// program runs on a virtual console and console handling is active; -1
-// means an ordinary terminal, and every console-only path is skipped.
+// Linux virtual console support: which console the program runs on, and
+// the system calls and paths every piece of console code goes through.
+//
+// ConsoleNumber is found once at program start by walking the process and
+// its parents through their /proc stat lines; it stays -1 on an ordinary
+// terminal, and every console-only path (console-device output, the
+// console keyboard, gpm) is skipped then.
+//
+// Testing: ConsoleSystem holds the paths (the /proc root, the console
+// device and tty prefixes) and the calls (open, ioctl, pread, pwrite, ...)
+// the console code uses; tests point them at fixtures, a regular file laid
+// out like the console device or a fake ioctl table, and put
+// RealConsoleSystem() back afterwards.
 #include <cstdint>
+#include <string_view>
+#include <sys/types.h>
 
 namespace korvane {
 
+// The console number 0-63, or -1 when not on a virtual console.
 extern int ConsoleNumber;
+
+struct TConsoleSystem {
+    const char* ProcRoot;     // "/proc": stat lines are ProcRoot/<pid>/stat
+    const char* DevicePrefix; // "/dev/vcsa": the screen device is this + number
+    const char* TtyPrefix;    // "/dev/tty": the console's tty is this + number
+    pid_t (*GetPid)();
+    int (*Open)(const char* Path, int Flags);
+    int (*Close)(int Fd);
+    int (*Dup2)(int OldFd, int NewFd);
+    // The terminal name of Fd (ttyname), nullptr when it has none.
+    const char* (*TtyName)(int Fd);
+    // ioctl with one argument; requests that take a value get it cast to a
+    // pointer.
+    int (*Ioctl)(int Fd, unsigned long Request, void* Arg);
+    ssize_t (*PRead)(int Fd, void* Buf, size_t Count, off_t Offset);
+    ssize_t (*PWrite)(int Fd, const void* Buf, size_t Count, off_t Offset);
+};
+
+extern TConsoleSystem ConsoleSystem;
+const TConsoleSystem& RealConsoleSystem();
+
+// One stat line ("pid (comm) state ppid pgrp session tty_nr ..."), parsed
+// from its end backwards so that a command name with spaces, digits or
+// parentheses cannot mislead it. False for a line that is empty, truncated
+// or has no ")".
+bool ParseStatLine(std::string_view Line, long& ParentId, long& TtyNr);
+
+// Walks from the process Pid up its parents (ConsoleSystem.ProcRoot) and
+// answers the first virtual console found as a terminal (device major 4,
+// minor below 64), or -1: at a stat file that cannot be read, a process
+// without terminal, or the top of the chain.
+int DetectConsoleNumber(pid_t Pid);
 
 } // namespace korvane

@@ -6,11 +6,13 @@
 #include <ctime>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 #include "terminal/console.h"
+#include "terminal/consolekeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
 #include "terminal/termio.h"
@@ -60,13 +62,23 @@ struct TTreeElement {
     void (*SpecialHandler)() = nullptr;
 };
 
-TTreeElement* RootNodes[256];
-std::vector<std::unique_ptr<TTreeElement>> TreeNodes;
+// The tree depends on TERM alone, so one is built for each TERM the first
+// time a keyboard starts with it and kept: starting the keyboard again
+// (after a shell, a suspend, or for every fuzz input) builds nothing.
+struct TSequenceTree {
+    std::string Term;
+    TTreeElement* Roots[256] = {};
+    std::vector<std::unique_ptr<TTreeElement>> Nodes;
+};
+std::vector<std::unique_ptr<TSequenceTree>> Trees;
+TTreeElement* NoRoots[256];                 // while the keyboard is stopped
+TTreeElement** RootNodes = NoRoots;         // first level of the tree in use
+TSequenceTree* Building = nullptr;
 
 TTreeElement* NewNode(TTreeElement* parent, uint8_t ch)
 {
-    TreeNodes.push_back(std::make_unique<TTreeElement>());
-    TTreeElement* n = TreeNodes.back().get();
+    Building->Nodes.push_back(std::make_unique<TTreeElement>());
+    TTreeElement* n = Building->Nodes.back().get();
     n->Parent = parent;
     n->Char = ch;
     return n;
@@ -138,13 +150,26 @@ void BuildTree()
         AddSequence("\033[P", 0, 0x53, 0);
 }
 
-void FreeTree()
+// Puts the tree for the current TERM in use, building it if it is new.
+void UseTree()
 {
-    for (TTreeElement*& r : RootNodes)
-        r = nullptr;
-    TreeNodes.clear();
-    TreeNodes.shrink_to_fit();
+    const char* term = std::getenv("TERM");
+    const std::string key = term ? term : "";
+    for (const auto& t : Trees)
+        if (t->Term == key) {
+            RootNodes = t->Roots;
+            return;
+        }
+    Trees.push_back(std::make_unique<TSequenceTree>());
+    Building = Trees.back().get();
+    Building->Term = key;
+    RootNodes = Building->Roots;
+    BuildTree();
+    Building = nullptr;
 }
+
+// A stopped keyboard knows no sequences; the trees stay for the next start.
+void FreeTree() { RootNodes = NoRoots; }
 
 // ---- Byte input ----------------------------------------------------------------
 
@@ -218,8 +243,21 @@ bool FillRing(int ms)
     }
 }
 
+// What was typed around a virtual-console switch is dropped (the switch
+// itself is signalled; the ring is emptied here, on the main thread).
+bool DropInputAfterSwitch()
+{
+    if (!ConsoleKeysService())
+        return false;
+    RingRead = RingFill = 0;
+    PutBackCount = 0;
+    return true;
+}
+
 bool ReadByte(uint8_t& b, int ms)
 {
+    if (DropInputAfterSwitch())
+        return false;
     if (PutBackCount) {
         b = PutBack[--PutBackCount];
         return true;
@@ -237,7 +275,11 @@ void UnreadByte(uint8_t b)
 }
 
 // Bytes read from the source (or put back) and not yet decoded.
-bool Buffered() { return PutBackCount || RingRead != RingFill; }
+bool Buffered()
+{
+    DropInputAfterSwitch();
+    return PutBackCount || RingRead != RingFill;
+}
 
 bool ByteAvailable()
 {
@@ -266,6 +308,23 @@ void QueueKey(const TEnhancedKeyEvent& e)
     KeyQueueWrite = next;
 }
 
+// The low half of a surrogate pair, queued right behind its high half,
+// belongs to the same key: it takes the key's modifiers when the key keeps
+// its character and goes with it when it does not, so that neither half is
+// ever typed on its own.
+void PairLowHalf(bool keep, TEnhancedShiftState shift)
+{
+    if (KeyQueueEmpty())
+        return;
+    TEnhancedKeyEvent& next = KeyQueue[KeyQueueRead];
+    if (next.UnicodeChar < 0xDC00 || next.UnicodeChar > 0xDFFF)
+        return;
+    if (keep)
+        next.ShiftState = shift;
+    else
+        KeyQueueRead = (KeyQueueRead + 1) % KeyQueueSlots;
+}
+
 TEnhancedKeyEvent TakeQueuedKey()
 {
     if (KeyQueueEmpty())
@@ -288,18 +347,8 @@ termios SavedSettings;
 
 // ---- Linux console ---------------------------------------------------------------
 // The console take-over, the keymap patch, the kernel shift state and the
-// virtual-console switching live behind these functions. They are only
-// called when ConsoleNumber is known; until console support is added they
-// leave console mode off, so every console-only path stays unused.
-
-bool ConsoleTakeOver() { return false; }
-void ConsoleSaveKeymap() {}
-void ConsolePatchKeymap() {}
-void ConsoleRestoreKeymap() {}
-void ConsoleStartSwitching() {}
-void ConsoleStopSwitching() {}
-TEnhancedShiftState ConsoleShiftState() { return 0; }
-uint8_t ConsoleLegacyShiftState() { return 0; }
+// virtual-console switching live in consolekeys.h; they are only called
+// when ConsoleNumber is known.
 
 // ---- Key reading -----------------------------------------------------------------
 
@@ -641,6 +690,7 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
     char16_t u = first.UnicodeChar;
     uint8_t s = uint8_t(first.VirtualScanCode >> 8);
     TEnhancedShiftState m = first.ShiftState;
+    char16_t typed = u; // the character the key is made of
 
     if (c != 0) {
         bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
@@ -676,7 +726,7 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
             if (next == NilEnhancedKeyEvent)
                 return NilEnhancedKeyEvent;
             c = next.AsciiChar;
-            u = next.UnicodeChar;
+            u = typed = next.UnicodeChar;
             s = uint8_t(next.VirtualScanCode >> 8);
             if (c == 0)
                 break;
@@ -751,6 +801,8 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
             m |= ssAlt;
     }
 
+    if (typed >= 0xD800 && typed <= 0xDBFF)
+        PairLowHalf(u == typed, m);
     if (c == 0 && u == 0 && s == 0 && m == 0)
         return NilEnhancedKeyEvent;
     TEnhancedKeyEvent r = first;
@@ -819,10 +871,12 @@ void DriverInit()
 {
     ResetInputState();
     Utf8Input = LangIsUtf8();
-    EnterRawMode();
+    // The take-over comes first, so that raw mode goes to the console it
+    // may have put on standard input.
     ConsoleMode = false;
     if (ConsoleNumber >= 0)
         ConsoleMode = ConsoleTakeOver();
+    EnterRawMode();
     if (ConsoleNumber >= 0) {
         ConsoleSaveKeymap();
         ConsolePatchKeymap();
@@ -845,8 +899,7 @@ void DriverInit()
             XtermMeta = XtermMetaSaved = true;
         }
     }
-    FreeTree();
-    BuildTree();
+    UseTree();
 }
 
 void DriverDone()

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "terminal/console.h"
+#include "terminal/gpmmouse.h"
 #include "terminal/keyboard.h"
 #include "terminal/termio.h"
+#include "terminal/vcsa.h"
 
 namespace korvane {
 
@@ -36,16 +38,33 @@ bool PointerHidden = false;
 constexpr uint16_t WheelButtons = mbWheelUp | mbWheelDown;
 
 // ---- gpm ---------------------------------------------------------------------------
-// The console mouse daemon is reached through these functions, only when no
-// terminal tracking is available and ConsoleNumber is known. Until gpm
-// support is added no connection is ever open, so the mouse is absent on a
-// console.
+// The console mouse daemon (gpmmouse.h) is used only when no terminal
+// tracking is available and ConsoleNumber is known. On the console device
+// the pointer is drawn into the screen (vcsa.h).
 
-bool GpmOpen() { return false; }
-void GpmClose() {}
-uint8_t GpmButtonCount() { return 0; }
-bool GpmPoll(TMouseEvent&) { return false; }
-bool GpmRead(TMouseEvent&) { return false; }
+void GpmDrawPointer()
+{
+    if (Mode == mmGpm)
+        ConsoleDeviceShowPointer(PointerVisible, GpmLastState().X, GpmLastState().Y);
+}
+
+// A converted daemon event shows the pointer again where it went.
+void GpmEventTaken()
+{
+    PointerHidden = false;
+    GpmDrawPointer();
+}
+
+// Position and buttons: from a waiting event, taken, else the last state.
+TMouseEvent GpmWhere()
+{
+    TMouseEvent e{};
+    if (PollTerminalMouseEvent(e)) {
+        GetTerminalMouseEvent(e);
+        return e;
+    }
+    return GpmLastState();
+}
 
 // ---- Terminal tracking ---------------------------------------------------------------
 
@@ -80,9 +99,14 @@ void DriverHideMouse()
 {
     PointerVisible = false;
     PointerHidden = true;
+    GpmDrawPointer();
 }
 
-void DriverShowMouse() { PointerVisible = true; }
+void DriverShowMouse()
+{
+    PointerVisible = true;
+    GpmDrawPointer();
+}
 
 void DriverInit()
 {
@@ -95,6 +119,7 @@ void DriverInit()
         TermWrite(TrackingOn(Mode));
     } else if (ConsoleNumber >= 0 && GpmOpen()) {
         Mode = mmGpm;
+        GpmReadSnapshot();
     }
 }
 
@@ -104,6 +129,7 @@ void DriverDone()
         TermWrite(TrackingOff(Mode));
         TermClearRestore(rsMouse);
     } else if (Mode == mmGpm) {
+        ConsoleDeviceShowPointer(false, 0, 0);
         GpmClose();
     } else {
         DriverHideMouse();
@@ -115,30 +141,35 @@ uint8_t DriverDetectMouse()
 {
     if (SelectMouseMode() != mmNone)
         return 2;
-    if (ConsoleNumber >= 0 && (Mode == mmGpm || GpmOpen())) {
-        uint8_t n = GpmButtonCount();
-        return n ? n : 15;
-    }
+    // Opens the connection when needed; 15 for a daemon that reports no
+    // button count, 0 without a daemon.
+    if (ConsoleNumber >= 0)
+        return GpmButtonCount();
     return 0;
 }
 
-uint16_t DriverGetMouseX() { return 0; }
-uint16_t DriverGetMouseY() { return 0; }
-uint16_t DriverGetMouseButtons() { return 0; }
+uint16_t DriverGetMouseX() { return Mode == mmGpm ? GpmWhere().X : 0; }
+uint16_t DriverGetMouseY() { return Mode == mmGpm ? GpmWhere().Y : 0; }
+uint16_t DriverGetMouseButtons() { return Mode == mmGpm ? GpmWhere().Buttons : 0; }
 
 void DriverGetTerminalMouseEvent(TMouseEvent& e)
 {
     TMouseEvent g{};
-    if (Mode == mmGpm && GpmRead(g))
+    if (Mode == mmGpm && GpmRead(g)) {
         e = g;
-    else
+        GpmEventTaken();
+    } else {
         e = TMouseEvent{};
+    }
 }
 
 bool DriverPollTerminalMouseEvent(TMouseEvent& e)
 {
     TMouseEvent g{};
-    if (Mode != mmGpm || !GpmPoll(g) || g.Action == 0)
+    if (Mode != mmGpm || !GpmPoll(g))
+        return false;
+    GpmEventTaken();
+    if (g.Action == 0)
         return false;
     PutTerminalMouseEvent(g);
     e = g;

@@ -10,6 +10,7 @@
 #include "terminal/console.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
+#include "terminal/vcsa.h"
 
 namespace korvane {
 
@@ -33,7 +34,7 @@ TTerminalKind TerminalKind = tmOrdinary;
 TTerminalTable TerminalTable = ttVt100;
 bool BrightViaBold = true;
 bool BrightViaHighCodes = false;
-TConsoleDeviceHooks ConsoleDeviceHooks;
+TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate, ConsoleDeviceSetCursor};
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "terminal/unicode.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -22,17 +23,38 @@ inline bool SimpleUnit(char16_t c)
     return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c < 0x300);
 }
 
+using TBreakerPtr = std::unique_ptr<UBreakIterator, void (*)(UBreakIterator*)>;
+
+TBreakerPtr OpenCharacterBreaker()
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UBreakIterator* b = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
+    return TBreakerPtr(U_SUCCESS(err) ? b : nullptr, [](UBreakIterator* p) { if (p) ubrk_close(p); });
+}
+
 // One break iterator per thread, re-pointed at each text.
 UBreakIterator* SharedBreaker()
 {
-    thread_local std::unique_ptr<UBreakIterator, void (*)(UBreakIterator*)> breaker(
-        [] {
-            UErrorCode err = U_ZERO_ERROR;
-            UBreakIterator* b = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &err);
-            return U_SUCCESS(err) ? b : nullptr;
-        }(),
-        [](UBreakIterator* b) { if (b) ubrk_close(b); });
+    thread_local TBreakerPtr breaker = OpenCharacterBreaker();
     return breaker.get();
+}
+
+// A second one for TClusterBoundaries, which keeps its position between
+// calls while cluster iterators come and go.
+UBreakIterator* BoundaryBreaker()
+{
+    thread_local TBreakerPtr breaker = OpenCharacterBreaker();
+    return breaker.get();
+}
+
+// The boundary finder whose text the boundary breaker holds.
+thread_local const TClusterBoundaries* boundaryHolder = nullptr;
+
+void ReleaseBreaker(UBreakIterator* b)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    static const UChar empty[1] = {0};
+    ubrk_setText(b, empty, 0, &err);
 }
 
 } // namespace
@@ -90,6 +112,117 @@ bool TClusterIterator::Next(std::u16string_view& cluster)
     cluster = text_.substr(pos_, end - pos_);
     pos_ = end;
     return true;
+}
+
+TClusterBoundaries::~TClusterBoundaries()
+{
+    if (boundaryHolder == this) {
+        ReleaseBreaker(static_cast<UBreakIterator*>(breaker_));
+        boundaryHolder = nullptr;
+    }
+}
+
+void* TClusterBoundaries::Breaker()
+{
+    if (failed_)
+        return nullptr;
+    if (boundaryHolder != this) {
+        UBreakIterator* b = BoundaryBreaker();
+        UErrorCode err = U_ZERO_ERROR;
+        if (b)
+            ubrk_setText(b, reinterpret_cast<const UChar*>(text_.data()), int32_t(text_.size()), &err);
+        if (!b || U_FAILURE(err)) {
+            failed_ = true;
+            breaker_ = nullptr;
+            return nullptr;
+        }
+        breaker_ = b;
+        boundaryHolder = this;
+        at_ = size_t(-1);
+    }
+    return breaker_;
+}
+
+size_t TClusterBoundaries::Next(size_t p)
+{
+    const size_t n = text_.size();
+    if (p >= n)
+        return n;
+    if (breaker_ && boundaryHolder == this && at_ == p) {
+        // Walking on from the last boundary found: the cheap step.
+        const int32_t r = ubrk_next(static_cast<UBreakIterator*>(breaker_));
+        at_ = r == UBRK_DONE ? n : size_t(r);
+        return at_;
+    }
+    if (SimpleUnit(text_[p]) && (p + 1 == n || SimpleUnit(text_[p + 1])))
+        return p + 1;
+    if (auto* b = static_cast<UBreakIterator*>(Breaker())) {
+        const int32_t r = ubrk_following(b, int32_t(p));
+        at_ = r == UBRK_DONE ? n : size_t(r);
+        return at_;
+    }
+    return p + ((U16_IS_LEAD(text_[p]) && p + 1 < n && U16_IS_TRAIL(text_[p + 1])) ? 2 : 1);
+}
+
+size_t TClusterBoundaries::Prev(size_t p)
+{
+    p = std::min(p, text_.size());
+    if (p == 0)
+        return 0;
+    if (SimpleUnit(text_[p - 1]) && (p == 1 || SimpleUnit(text_[p - 2])))
+        return p - 1;
+    if (auto* b = static_cast<UBreakIterator*>(Breaker())) {
+        const int32_t r = ubrk_preceding(b, int32_t(p));
+        at_ = r == UBRK_DONE ? 0 : size_t(r);
+        return at_;
+    }
+    return p - ((p >= 2 && U16_IS_TRAIL(text_[p - 1]) && U16_IS_LEAD(text_[p - 2])) ? 2 : 1);
+}
+
+bool TClusterBoundaries::IsBoundary(size_t p)
+{
+    if (p == 0 || p >= text_.size())
+        return true;
+    if (SimpleUnit(text_[p - 1]) && SimpleUnit(text_[p]))
+        return true;
+    if (auto* b = static_cast<UBreakIterator*>(Breaker())) {
+        const bool yes = ubrk_isBoundary(b, int32_t(p)) != 0;
+        at_ = size_t(ubrk_current(b));
+        return yes;
+    }
+    return !(U16_IS_LEAD(text_[p - 1]) && U16_IS_TRAIL(text_[p]));
+}
+
+int TClusterBoundaries::Cluster(size_t p, size_t& end)
+{
+    if (SimpleUnit(text_[p]) && (p + 1 == text_.size() || SimpleUnit(text_[p + 1]))) {
+        end = p + 1;
+        return 1;
+    }
+    end = Next(p);
+    return ExtendedGraphemeClusterDisplayWidth(text_.substr(p, end - p));
+}
+
+int TClusterBoundaries::Width(size_t a, size_t e, int cap)
+{
+    e = std::min(e, text_.size());
+    int w = 0;
+    if (a < e && !IsBoundary(a)) {
+        const size_t q = std::min(Next(a), e);
+        w += StringDisplayWidth(text_.substr(a, q - a));
+        a = q;
+    }
+    while (a < e && w <= cap) {
+        size_t q;
+        const int cw = Cluster(a, q);
+        if (q > e) {
+            w += StringDisplayWidth(text_.substr(a, e - a));
+            break;
+        }
+        w += cw;
+        a = q;
+    }
+    return w;
 }
 
 char32_t FirstCodePoint(std::u16string_view s)

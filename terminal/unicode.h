@@ -45,6 +45,40 @@ void ForEachCluster(std::u16string_view text, F&& f)
         f(c);
 }
 
+// Cluster boundaries of one text, found around a position without walking
+// the text from its start, so an edit in a long text costs what it costs in
+// a short one. Runs of simple units are answered directly; anything else
+// asks a break iterator, pointed at the text on first use (several finders
+// may be alive at once: each points it at its own text again when needed).
+// The text must stay unchanged while the finder is used.
+class TClusterBoundaries {
+public:
+    explicit TClusterBoundaries(std::u16string_view text) : text_(text) {}
+    ~TClusterBoundaries();
+    TClusterBoundaries(const TClusterBoundaries&) = delete;
+    TClusterBoundaries& operator=(const TClusterBoundaries&) = delete;
+
+    // The first boundary after p (the length at the end).
+    size_t Next(size_t p);
+    // The last boundary before p (0 at the start).
+    size_t Prev(size_t p);
+    bool IsBoundary(size_t p);
+    size_t StartAtOrAfter(size_t p) { return IsBoundary(p) ? p : Next(p); }
+    // The cluster that starts at the boundary p: its end and its width.
+    int Cluster(size_t p, size_t& end);
+    // Display width of the units [a, e), counted no further than just above
+    // cap. A start or end inside a cluster measures that part as the text
+    // it is.
+    int Width(size_t a, size_t e, int cap);
+
+private:
+    void* Breaker(); // UBreakIterator
+    std::u16string_view text_;
+    void* breaker_ = nullptr;
+    size_t at_ = size_t(-1); // where the break iterator stands
+    bool failed_ = false;
+};
+
 // First code point of s (a surrogate pair combined; a lone surrogate as is).
 char32_t FirstCodePoint(std::u16string_view s);
 

@@ -1,7 +1,8 @@
-// The terminal is put back on every way out: terminating signals, crashes,
-// fatal run-time errors, and a terminal that goes away under a program
-// sitting in its event loop. Each case runs a child on a pseudo-terminal
-// that starts keyboard, screen and mouse through the drivers.
+// The terminal is put back on every way out: every signal that ends the
+// process, crashes (a stack overflow among them), fatal run-time errors,
+// and a terminal that goes away under a program sitting in its event loop.
+// Each case runs a child on a pseudo-terminal that starts keyboard, screen
+// and mouse through the drivers.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <vector>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,7 +32,54 @@ using namespace korvane;
 
 namespace {
 
-enum class Ending { RaiseItself, KilledInLoop, RunErrorCode, MasterClosed };
+enum class Ending {
+    RaiseItself,   // raise(arg)
+    Fault,         // a real processor fault: arg SIGSEGV (a protected page) or SIGILL (trap instruction)
+    Recurse,       // recursion without end until the stack overflows
+    KilledInLoop,  // the parent sends arg while the child sits in its event loop
+    RunErrorCode,  // RunError(arg)
+    MasterClosed,  // the parent closes the terminal's master side
+    OwnSignals,    // SIGUSR2 handled and SIGPIPE ignored before the drivers start;
+                   // the parent sends both, then SIGTERM
+    ClaimUsr1,     // SIGUSR1 claimed after start-up; its handler gives it back
+};
+
+// Every signal whose default action ends the process, but SIGKILL.
+std::vector<int> FatalSignals()
+{
+    std::vector<int> s = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,    SIGFPE,
+                          SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGSTKFLT, SIGXCPU,
+                          SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO, SIGPWR,    SIGSYS};
+    for (int r = SIGRTMIN; r <= SIGRTMAX; ++r)
+        s.push_back(r);
+    return s;
+}
+
+volatile sig_atomic_t keepRecursing = 1;
+
+[[gnu::noinline]] int Recurse(int depth)
+{
+    volatile char frame[512];
+    frame[0] = char(depth);
+    if (!keepRecursing)
+        return 0;
+    return Recurse(depth + 1) + frame[0];
+}
+
+int childReadyFd = -1;
+
+void OnOwnSignal(int)
+{
+    if (write(childReadyFd, "2", 1) != 1)
+        _exit(104);
+}
+
+void OnClaimedUsr1(int)
+{
+    ReleaseTerminalSignal(SIGUSR1);
+    if (write(childReadyFd, "1", 1) != 1)
+        _exit(105);
+}
 
 // A child's life: start everything, say so on readyFd, then end as asked.
 [[noreturn]] void ChildMain(int slave, int master, int readyFd, Ending ending, int arg)
@@ -50,8 +100,13 @@ enum class Ending { RaiseItself, KilledInLoop, RunErrorCode, MasterClosed };
     // The handlers run against the default dispositions, whatever the test
     // runner (or a sanitizer) installed.
     RemoveTerminalSignalHandlers();
-    for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    for (int s : FatalSignals())
         signal(s, SIG_DFL);
+    childReadyFd = readyFd;
+    if (ending == Ending::OwnSignals) {
+        signal(SIGUSR2, OnOwnSignal);
+        signal(SIGPIPE, SIG_IGN);
+    }
     InitDrivers();
     InstallTerminalSignalHandlers();
     ButtonCount = DetectMouse();
@@ -70,30 +125,56 @@ enum class Ending { RaiseItself, KilledInLoop, RunErrorCode, MasterClosed };
     case Ending::RaiseItself:
         raise(arg);
         _exit(102);
+    case Ending::Fault:
+        if (arg == SIGSEGV) {
+            // A page that may not be touched: a fault that neither the
+            // compiler nor a sanitizer sees coming.
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (page != MAP_FAILED)
+                *static_cast<volatile int*>(page) = 1;
+        } else {
+            __builtin_trap();
+        }
+        _exit(102);
+    case Ending::Recurse:
+        _exit(Recurse(0) == 0 ? 102 : 103);
+    case Ending::ClaimUsr1: {
+        struct sigaction sa{};
+        sa.sa_handler = OnClaimedUsr1;
+        sigemptyset(&sa.sa_mask);
+        if (!ClaimTerminalSignal(SIGUSR1, sa))
+            _exit(106);
+        if (write(readyFd, "C", 1) != 1)
+            _exit(101);
+        break;
+    }
     case Ending::RunErrorCode:
         RunError(arg);
-    case Ending::KilledInLoop:
-    case Ending::MasterClosed:
-        for (;;) {
-            TEvent e;
-            GetEventFromQueue(e);
-            if (e.What == evNothing)
-                GetKeyEvent(e);
-            if (e.What == evNothing)
-                GetMouseEvent(e);
-            if (e.What == evNothing)
-                GetSystemEvent(e);
-            if (e.What == evNothing)
-                GiveUpTimeSlice();
-        }
+    default:
+        break;
     }
-    _exit(103);
+    for (;;) {
+        TEvent e;
+        GetEventFromQueue(e);
+        if (e.What == evNothing)
+            GetKeyEvent(e);
+        if (e.What == evNothing)
+            GetMouseEvent(e);
+        if (e.What == evNothing)
+            GetSystemEvent(e);
+        if (e.What == evNothing)
+            GiveUpTimeSlice();
+    }
 }
 
 struct ChildResult {
     bool ended = false;
     int status = 0;
     std::string output; // everything the child wrote to the terminal
+    // For the endings that first send signals the child survives: whether
+    // it was still running then, and what it had written up to then.
+    bool survived = false;
+    std::string outputWhenSurvived;
     termios before{};
     termios after{};
 };
@@ -144,24 +225,56 @@ ChildResult RunChild(Ending ending, int arg, double limitSeconds = 10)
     }
     close(ready[1]);
 
+    // After a signal the child survives, wait for its answer first, then see
+    // that it is still running.
+    auto survives = [&](char answer) {
+        double until = Seconds() + 5;
+        char c = 0;
+        while (Seconds() < until) {
+            pollfd p{ready[0], POLLIN, 0};
+            if (poll(&p, 1, 50) > 0 && read(ready[0], &c, 1) == 1 && c == answer)
+                break;
+        }
+        usleep(50 * 1000);
+        ReadAvailable(master, r.output);
+        r.outputWhenSurvived = r.output;
+        r.survived = c == answer && waitpid(pid, &r.status, WNOHANG) == 0;
+    };
     double deadline = Seconds() + limitSeconds;
     bool acted = false;
     while (Seconds() < deadline) {
         pollfd fds[2] = {{master, POLLIN, 0}, {ready[0], POLLIN, 0}};
-        poll(fds, master >= 0 ? 2 : 1, 50);
+        poll(fds, 2, 50);
         if (master >= 0)
             ReadAvailable(master, r.output);
-        if (!acted && (fds[1].revents & POLLIN)) {
-            char c;
-            if (read(ready[0], &c, 1) == 1) {
-                acted = true;
-                if (ending == Ending::KilledInLoop) {
-                    usleep(50 * 1000); // let it settle into the loop
-                    kill(pid, arg);
-                } else if (ending == Ending::MasterClosed) {
-                    close(master);
-                    master = -1;
-                }
+        char c;
+        if (!acted && (fds[1].revents & POLLIN) && read(ready[0], &c, 1) == 1) {
+            acted = true;
+            switch (ending) {
+            case Ending::KilledInLoop:
+                usleep(50 * 1000); // let it settle into the loop
+                kill(pid, arg);
+                break;
+            case Ending::MasterClosed:
+                close(master);
+                master = -1;
+                break;
+            case Ending::OwnSignals:
+                usleep(50 * 1000);
+                kill(pid, SIGPIPE);
+                kill(pid, SIGUSR2);
+                survives('2');
+                kill(pid, SIGTERM);
+                break;
+            case Ending::ClaimUsr1:
+                if (read(ready[0], &c, 1) != 1 || c != 'C')
+                    break; // it could not claim the signal: its status tells
+                kill(pid, SIGUSR1);
+                survives('1');
+                kill(pid, SIGUSR1);
+                break;
+            default:
+                break;
             }
         }
         if (waitpid(pid, &r.status, WNOHANG) == pid) {
@@ -207,7 +320,22 @@ void ExpectTerminalRestored(const ChildResult& r)
     EXPECT_EQ(LastMode(r.output, "1049"), 'l') << "normal screen";
     EXPECT_EQ(LastMode(r.output, "1003"), 'l') << "mouse tracking off";
     EXPECT_EQ(LastMode(r.output, "25"), 'h') << "cursor shown";
+    EXPECT_EQ(LastMode(r.output, "7"), 'h') << "automatic wrap on";
     EXPECT_EQ(memcmp(&r.before, &r.after, sizeof(termios)), 0) << "terminal settings";
+}
+
+void ExpectDiedOf(const ChildResult& r, int sig)
+{
+    ASSERT_TRUE(r.ended) << "child did not end";
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << "exit status " << WEXITSTATUS(r.status);
+    EXPECT_EQ(WTERMSIG(r.status), sig) << sigabbrev_np(WTERMSIG(r.status));
+}
+
+void ExpectStarted(const std::string& output)
+{
+    ASSERT_NE(output.find("\x1b[?1049h"), std::string::npos) << "screen never started";
+    ASSERT_NE(output.find("\x1b[?1003h"), std::string::npos) << "mouse never started";
+    ASSERT_NE(output.find("\x1b[?7l"), std::string::npos) << "wrap never switched off";
 }
 
 struct SignalCase {
@@ -215,9 +343,24 @@ struct SignalCase {
     Ending ending;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os)
+std::string SignalName(int sig)
 {
-    *os << "SIG" << sigabbrev_np(c.sig) << (c.ending == Ending::RaiseItself ? " raised by the child" : " sent to the loop");
+    if (sig >= SIGRTMIN && sig <= SIGRTMAX)
+        return "RTMIN_plus_" + std::to_string(sig - SIGRTMIN);
+    return sigabbrev_np(sig);
+}
+
+const char* EndingName(Ending e)
+{
+    static const char* const names[] = {"raised", "fault", "stack_overflow", "sent"};
+    return names[int(e)];
+}
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << "SIG" << SignalName(c.sig) << " " << EndingName(c.ending); }
+
+std::string CaseName(const ::testing::TestParamInfo<SignalCase>& info)
+{
+    return SignalName(info.param.sig) + "_" + EndingName(info.param.ending);
 }
 
 class SignalRestore : public ::testing::TestWithParam<SignalCase> {};
@@ -226,22 +369,62 @@ TEST_P(SignalRestore, PutsTheTerminalBackAndDiesOfTheSignal)
 {
     const SignalCase c = GetParam();
     ChildResult r = RunChild(c.ending, c.sig);
-    ASSERT_TRUE(r.ended) << "child did not end";
-    ASSERT_TRUE(WIFSIGNALED(r.status)) << "exit status " << WEXITSTATUS(r.status);
-    EXPECT_EQ(WTERMSIG(r.status), c.sig);
-    ASSERT_NE(r.output.find("\x1b[?1049h"), std::string::npos) << "screen never started";
-    ASSERT_NE(r.output.find("\x1b[?1003h"), std::string::npos) << "mouse never started";
+    ExpectDiedOf(r, c.sig);
+    ExpectStarted(r.output);
+    ExpectTerminalRestored(r);
+}
+
+// Every fatal signal sent from outside while the child waits for events.
+std::vector<SignalCase> SentCases()
+{
+    std::vector<SignalCase> cases;
+    for (int sig : FatalSignals())
+        cases.push_back({sig, Ending::KilledInLoop});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sent, SignalRestore, ::testing::ValuesIn(SentCases()), CaseName);
+
+// The crash signals from the child itself: raised, and as real faults.
+INSTANTIATE_TEST_SUITE_P(
+    Crashes, SignalRestore,
+    ::testing::Values(SignalCase{SIGSEGV, Ending::RaiseItself}, SignalCase{SIGABRT, Ending::RaiseItself},
+                      SignalCase{SIGBUS, Ending::RaiseItself}, SignalCase{SIGFPE, Ending::RaiseItself},
+                      SignalCase{SIGILL, Ending::RaiseItself}, SignalCase{SIGTRAP, Ending::RaiseItself},
+                      SignalCase{SIGSYS, Ending::RaiseItself}, SignalCase{SIGSEGV, Ending::Fault},
+                      SignalCase{SIGILL, Ending::Fault}, SignalCase{SIGSEGV, Ending::Recurse}),
+    CaseName);
+
+// Signals the child keeps running through, then one that ends it.
+struct SurvivalCase {
+    const char* name;
+    Ending ending;
+    int last;
+};
+
+void PrintTo(const SurvivalCase& c, std::ostream* os) { *os << c.name; }
+
+class SignalSurvival : public ::testing::TestWithParam<SurvivalCase> {};
+
+TEST_P(SignalSurvival, RunsOnWithItsScreenThenRestoresOnTheLastSignal)
+{
+    const SurvivalCase c = GetParam();
+    ChildResult r = RunChild(c.ending, 0);
+    EXPECT_TRUE(r.survived) << "a signal the child uses ended it";
+    ExpectStarted(r.outputWhenSurvived);
+    EXPECT_EQ(LastMode(r.outputWhenSurvived, "1049"), 'h') << "the terminal was restored while running on";
+    ExpectDiedOf(r, c.last);
     ExpectTerminalRestored(r);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signals, SignalRestore,
-    ::testing::Values(SignalCase{SIGTERM, Ending::KilledInLoop}, SignalCase{SIGHUP, Ending::KilledInLoop},
-                      SignalCase{SIGQUIT, Ending::KilledInLoop}, SignalCase{SIGINT, Ending::KilledInLoop},
-                      SignalCase{SIGSEGV, Ending::RaiseItself}, SignalCase{SIGABRT, Ending::RaiseItself},
-                      SignalCase{SIGBUS, Ending::RaiseItself}, SignalCase{SIGFPE, Ending::RaiseItself},
-                      SignalCase{SIGILL, Ending::RaiseItself}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(sigabbrev_np(info.param.sig)); });
+    Signals, SignalSurvival,
+    ::testing::Values(
+        // SIGPIPE ignored and SIGUSR2 handled before start-up stay the program's.
+        SurvivalCase{"IgnoredOrHandledBeforeStartUp", Ending::OwnSignals, SIGTERM},
+        // A claimed SIGUSR1 goes to its claimer, whose handler gives it back.
+        SurvivalCase{"ClaimedUntilReleased", Ending::ClaimUsr1, SIGUSR1}),
+    [](const ::testing::TestParamInfo<SurvivalCase>& info) { return std::string(info.param.name); });
 
 class RunErrorRestore : public ::testing::TestWithParam<int> {};
 

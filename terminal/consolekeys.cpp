@@ -1,0 +1,299 @@
+#include "terminal/consolekeys.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/kd.h>
+#include <linux/keyboard.h>
+#include <linux/vt.h>
+#include <string>
+#include <sys/ioctl.h>
+
+#include "terminal/console.h"
+#include "terminal/termio.h"
+#include "terminal/video.h"
+
+namespace korvane {
+
+namespace {
+
+void* Value(unsigned long v) { return reinterpret_cast<void*>(v); }
+
+int ConsoleFd() { return TerminalInputFd; }
+
+// ---- Keymap --------------------------------------------------------------------------
+
+struct TPatchEntry {
+    uint8_t table, key;
+    uint16_t found, plain; // the entry's value and its key's plain value at start-up
+    bool haveFound, havePlain;
+};
+
+struct TEscEntry {
+    uint8_t table;
+    uint16_t found;
+    bool haveFound;
+};
+
+const uint8_t FunctionKeys[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88}; // F1-F10, F11, F12
+const uint8_t PatchTables[3] = {8, 1, 4};                                          // Alt, Shift, Ctrl
+const uint8_t EscTables[KeymapEscEntries] = {0, 1, 2, 4, 8}; // plain, Shift, AltGr, Ctrl, Alt
+constexpr uint8_t EscKey = 1;
+constexpr uint16_t EscValue = K(KT_FN, EscFunctionString);
+
+TPatchEntry patch[KeymapPatchEntries];
+TEscEntry esc[KeymapEscEntries];
+kbsentry foundString, patchString;
+bool haveFoundString = false;
+int foundMeta = 0;
+bool haveFoundMeta = false;
+bool keymapSaved = false;
+
+bool GetEntry(uint8_t table, uint8_t key, uint16_t& value)
+{
+    kbentry e{};
+    e.kb_table = table;
+    e.kb_index = key;
+    if (ConsoleSystem.Ioctl(ConsoleFd(), KDGKBENT, &e) != 0)
+        return false;
+    value = e.kb_value;
+    return true;
+}
+
+// Async-signal-safe: runs from the switching handler too.
+void SetEntry(uint8_t table, uint8_t key, uint16_t value)
+{
+    kbentry e{};
+    e.kb_table = table;
+    e.kb_index = key;
+    e.kb_value = value;
+    ConsoleSystem.Ioctl(ConsoleFd(), KDSKBENT, &e);
+}
+
+// Both async-signal-safe.
+void ApplyPatch()
+{
+    if (!keymapSaved)
+        return;
+    if (haveFoundMeta)
+        ConsoleSystem.Ioctl(ConsoleFd(), KDSKBMETA, Value(K_ESCPREFIX));
+    for (const TPatchEntry& p : patch)
+        if (p.haveFound && p.havePlain)
+            SetEntry(p.table, p.key, p.plain);
+    for (const TEscEntry& e : esc)
+        if (e.haveFound)
+            SetEntry(e.table, EscKey, EscValue);
+    if (haveFoundString)
+        ConsoleSystem.Ioctl(ConsoleFd(), KDSKBSENT, &patchString);
+}
+
+void RestoreFound()
+{
+    if (!keymapSaved)
+        return;
+    if (haveFoundMeta && (foundMeta == K_METABIT || foundMeta == K_ESCPREFIX))
+        ConsoleSystem.Ioctl(ConsoleFd(), KDSKBMETA, Value(unsigned(foundMeta)));
+    for (const TPatchEntry& p : patch)
+        if (p.haveFound && p.havePlain)
+            SetEntry(p.table, p.key, p.found);
+    for (const TEscEntry& e : esc)
+        if (e.haveFound)
+            SetEntry(e.table, EscKey, e.found);
+    if (haveFoundString)
+        ConsoleSystem.Ioctl(ConsoleFd(), KDSKBSENT, &foundString);
+}
+
+// ---- Switching -------------------------------------------------------------------------
+
+bool switching = false;
+vt_mode foundVtMode{};
+struct sigaction foundAction{};
+volatile sig_atomic_t released = 0;
+volatile sig_atomic_t redrawPending = 0;
+volatile sig_atomic_t discardPending = 0;
+
+void OnSwitchSignal(int)
+{
+    int savedErrno = errno;
+    if (!released) {
+        // Away: the other consoles get the keymap as it was.
+        RestoreFound();
+        ConsoleSystem.Ioctl(ConsoleFd(), VT_RELDISP, Value(1));
+        released = 1;
+    } else {
+        ConsoleSystem.Ioctl(ConsoleFd(), VT_RELDISP, Value(VT_ACKACQ));
+        ApplyPatch();
+        released = 0;
+        redrawPending = 1;
+    }
+    discardPending = 1;
+    errno = savedErrno;
+}
+
+} // namespace
+
+bool ConsoleTakeOver()
+{
+    if (ConsoleNumber < 0)
+        return false;
+    const char* name = ConsoleSystem.TtyName(0);
+    if (name && std::strncmp(name, "/dev/tty", 8) == 0 && name[8] >= '0' && name[8] <= '9')
+        return true; // standard input is a console already
+    std::string path = std::string(ConsoleSystem.TtyPrefix) + std::to_string(ConsoleNumber);
+    int fd = ConsoleSystem.Open(path.c_str(), O_RDWR);
+    if (fd < 0)
+        return false;
+    ConsoleSystem.Ioctl(0, TIOCNOTTY, nullptr);
+    if (ConsoleSystem.Ioctl(fd, TIOCSCTTY, Value(0)) != 0) {
+        ConsoleSystem.Close(fd);
+        return false;
+    }
+    for (int std = 0; std < 3; ++std) {
+        ConsoleSystem.Close(std);
+        ConsoleSystem.Dup2(fd, std);
+    }
+    ConsoleSystem.Close(fd);
+    return true;
+}
+
+void ConsoleSaveKeymap()
+{
+    int i = 0;
+    for (uint8_t table : PatchTables)
+        for (uint8_t key : FunctionKeys) {
+            TPatchEntry& p = patch[i++];
+            p.table = table;
+            p.key = key;
+            p.haveFound = GetEntry(table, key, p.found);
+            p.havePlain = GetEntry(0, key, p.plain);
+        }
+    for (int k = 0; k < KeymapEscEntries; ++k) {
+        esc[k].table = EscTables[k];
+        esc[k].haveFound = GetEntry(EscTables[k], EscKey, esc[k].found);
+    }
+    foundString = kbsentry{};
+    foundString.kb_func = EscFunctionString;
+    haveFoundString = ConsoleSystem.Ioctl(ConsoleFd(), KDGKBSENT, &foundString) == 0;
+    foundString.kb_string[sizeof foundString.kb_string - 1] = 0;
+    patchString = kbsentry{};
+    patchString.kb_func = EscFunctionString;
+    std::memcpy(patchString.kb_string, EscFunctionSequence, sizeof EscFunctionSequence);
+    int meta = 0;
+    haveFoundMeta = ConsoleSystem.Ioctl(ConsoleFd(), KDGKBMETA, &meta) == 0;
+    foundMeta = meta;
+    keymapSaved = true;
+}
+
+void ConsolePatchKeymap() { ApplyPatch(); }
+
+void ConsoleRestoreKeymap()
+{
+    RestoreFound();
+    keymapSaved = false;
+}
+
+void ConsoleStartSwitching()
+{
+    if (switching)
+        return;
+    vt_mode mode{};
+    if (ConsoleSystem.Ioctl(ConsoleFd(), VT_GETMODE, &mode) != 0)
+        return;
+    foundVtMode = mode;
+    struct sigaction sa{};
+    sa.sa_handler = OnSwitchSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    if (sigaction(SIGUSR1, &sa, &foundAction) != 0)
+        return;
+    released = 0;
+    redrawPending = 0;
+    discardPending = 0;
+    vt_mode process{};
+    process.mode = VT_PROCESS;
+    process.relsig = SIGUSR1;
+    process.acqsig = SIGUSR1;
+    if (ConsoleSystem.Ioctl(ConsoleFd(), VT_SETMODE, &process) != 0) {
+        sigaction(SIGUSR1, &foundAction, nullptr);
+        return;
+    }
+    switching = true;
+}
+
+void ConsoleStopSwitching()
+{
+    if (!switching)
+        return;
+    ConsoleSystem.Ioctl(ConsoleFd(), VT_SETMODE, &foundVtMode);
+    sigaction(SIGUSR1, &foundAction, nullptr);
+    switching = false;
+    released = 0;
+    redrawPending = 0;
+    discardPending = 0;
+}
+
+bool ConsoleReleased() { return released != 0; }
+
+bool ConsoleKeysService()
+{
+    if (redrawPending && EnhancedVideoStarted() && GetLockScreenCount() == 0) {
+        redrawPending = 0;
+        UpdateScreen(true);
+    }
+    if (!discardPending)
+        return false;
+    discardPending = 0;
+    return true;
+}
+
+TEnhancedShiftState ShiftStateFromKernel(uint8_t k)
+{
+    TEnhancedShiftState s = 0;
+    if (k & (1 << KG_SHIFT)) s |= ShiftBit(essShift);
+    if (k & (1 << KG_ALTGR)) s |= ShiftBit(essAltGr);
+    if (k & (1 << KG_CTRL)) s |= ShiftBit(essCtrl);
+    if (k & (1 << KG_ALT)) s |= ShiftBit(essAlt);
+    if (k & (1 << KG_SHIFTL)) s |= ShiftBit(essLeftShift);
+    if (k & (1 << KG_SHIFTR)) s |= ShiftBit(essRightShift);
+    if (k & (1 << KG_CTRLL)) s |= ShiftBit(essLeftCtrl);
+    if (k & (1 << KG_CTRLR)) s |= ShiftBit(essRightCtrl);
+    return s;
+}
+
+uint8_t LegacyShiftFromKernel(uint8_t k)
+{
+    uint8_t r = 0;
+    if (k & (1 << KG_ALT)) r |= 8;
+    if (k & (1 << KG_CTRL)) r |= 4;
+    if (k & (1 << KG_ALTGR)) r |= 12;
+    if (k & (1 << KG_SHIFT)) r |= 3;
+    return r;
+}
+
+namespace {
+
+bool KernelShiftState(uint8_t& k)
+{
+    char arg[1] = {6};
+    if (ConsoleSystem.Ioctl(ConsoleFd(), TIOCLINUX, arg) != 0)
+        return false;
+    k = uint8_t(arg[0]);
+    return true;
+}
+
+} // namespace
+
+TEnhancedShiftState ConsoleShiftState()
+{
+    uint8_t k = 0;
+    return KernelShiftState(k) ? ShiftStateFromKernel(k) : 0;
+}
+
+uint8_t ConsoleLegacyShiftState()
+{
+    uint8_t k = 0;
+    return KernelShiftState(k) ? LegacyShiftFromKernel(k) : 0;
+}
+
+} // namespace korvane
