@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/stdmenus.h"
 #include "dialogs/historystore.h"
 #include "drivers/screen.h"
+#include "drivers/suspend.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
 #include "terminal/termio.h"
@@ -70,6 +72,29 @@ const uint8_t CAppMonochrome[128] = {
 namespace {
 
 TRect ScreenBounds() { return TRect(0, 0, DriverScreenWidth, DriverScreenHeight); }
+
+// Brings the running screen's size and cell buffers to the terminal's size;
+// the drivers' screen size follows.
+void FollowTerminalSize()
+{
+    if (EnhancedVideoStarted()) {
+        // The size can change again between the query and the switch,
+        // which then refuses; the next query sees the newer size.
+        for (int tries = 0; tries < 3; ++tries) {
+            int columns = 0, rows = 0;
+            if (!TermGetSize(columns, rows) || columns <= 0 || rows <= 0)
+                break;
+            TVideoMode mode;
+            mode.Col = uint16_t(columns > 0xFFFF ? 0xFFFF : columns);
+            mode.Row = uint16_t(rows > 0xFFFF ? 0xFFFF : rows);
+            mode.Color = ScreenColor;
+            if (SetVideoMode(mode))
+                break;
+        }
+    }
+    DriverScreenWidth = ScreenWidth;
+    DriverScreenHeight = ScreenHeight;
+}
 
 } // namespace
 
@@ -131,6 +156,8 @@ PPalette TProgram::GetPalette() const
 
 void TProgram::GetEvent(TEvent& event)
 {
+    if (ServiceSuspend())
+        FitToTerminal();
     event.What = evNothing;
     if (PendingEvent.What != evNothing) {
         event = PendingEvent;
@@ -144,14 +171,21 @@ void TProgram::GetEvent(TEvent& event)
     if (event.What != evNothing) {
         if (event.What == evKeyDown && event.KeyCode == kbAltF12)
             Redraw();
+        // An open menu takes letters as its hot keys: pasted text is not
+        // meant for it.
+        if (IsPastedKey(event) && dynamic_cast<TMenuView*>(TopView()))
+            event.What = evNothing;
         return;
     }
     GetMouseEvent(event);
     if (event.What != evNothing)
         return;
     GetSystemEvent(event);
-    if (event.What != evNothing)
+    if (event.What != evNothing) {
+        if (event.What == evCommand && event.Command == cmScreenResized && TopView() != this)
+            FitToTerminal();
         return;
+    }
     Idle();
     event.What = evNothing;
 }
@@ -160,6 +194,8 @@ void TProgram::PutEvent(TEvent& event) { PendingEvent = event; }
 
 void TProgram::HandleEvent(TEvent& event)
 {
+    if (event.What == evCommand && event.Command == cmScreenResized)
+        FitToTerminal();
     if (event.What == evKeyDown) {
         const char16_t c = GetAltChar(event.KeyCode);
         if (c >= u'1' && c <= u'9') {
@@ -277,12 +313,47 @@ uint16_t TProgram::ExecuteDialog(TDialog* dialog, void* data)
     return result;
 }
 
+void TProgram::FitToScreen()
+{
+    const TRect bounds = ScreenBounds();
+    const TPoint delta{bounds.B.X - Size.X, bounds.B.Y - Size.Y};
+    SetBounds(bounds);
+    Clip = GetExtent();
+    // The menu bar, status line and desktop are laid out afresh rather than
+    // grown: growing them through a screen too small for them would not
+    // give their places back when it grows again.
+    const int top = MenuBar ? std::min(MenuBar->Size.Y, Size.Y) : 0;
+    const int bottom = StatusLine ? std::min(StatusLine->Size.Y, Size.Y) : 0;
+    Lock();
+    ForEach([&](TView* p) {
+        TRect r;
+        if (p == MenuBar)
+            r = TRect(0, 0, Size.X, top);
+        else if (p == StatusLine)
+            r = TRect(0, Size.Y - bottom, Size.X, Size.Y);
+        else if (p == Desktop)
+            r = TRect(0, top, Size.X, std::max(top, Size.Y - bottom));
+        else
+            p->CalcBounds(r, delta);
+        p->ChangeBounds(r);
+    });
+    Unlock();
+}
+
 void TProgram::SetScreenMode(uint16_t)
 {
     HideMousePointer();
+    FollowTerminalSize();
     InitScreen();
-    ChangeBounds(ScreenBounds());
+    FitToScreen();
     ShowMousePointer();
+}
+
+void TProgram::FitToTerminal()
+{
+    SetScreenMode(0);
+    // MERGE: the screen driver's call that forgets the terminal state it knows goes here.
+    Redraw();
 }
 
 void TProgram::SetScreenVideoMode(const TVideoMode& mode)
@@ -293,7 +364,7 @@ void TProgram::SetScreenVideoMode(const TVideoMode& mode)
     // The drivers keep the full size (wider than 255 cells included).
     DriverScreenWidth = ScreenWidth;
     DriverScreenHeight = ScreenHeight;
-    ChangeBounds(ScreenBounds());
+    FitToScreen();
     ShowMousePointer();
 }
 
@@ -319,10 +390,12 @@ TApplication::TApplication() : TProgram(StartDrivers())
     InitMsgBox();
     SetCursorType(crHidden);
     SetMouseXY(1, 1);
+    SetSuspendServiced(true);
 }
 
 void TApplication::Done()
 {
+    SetSuspendServiced(false);
     TProgram::Done();
     DoneHistory();
     DoneSysError();
@@ -377,7 +450,11 @@ void TApplication::DosShell()
     DoneScreenDriver();
     DoneKeyboard();
     WriteShellMsg();
+    // While the shell runs the terminal is its own: a stop is not ours to
+    // serve.
+    SetSuspendServiced(false);
     RunProgram(ShellPath());
+    SetSuspendServiced(true);
     InitKeyboard();
     InitScreenDriver();
     SetCursorType(crHidden);

@@ -75,11 +75,20 @@ public:
     PPalette GetPalette() const override;
     // The next event, without waiting: the put-back event, the event queue,
     // the keyboard (Alt+F12 first redraws everything), the mouse, system
-    // events; when all are empty, the idle step and evNothing.
+    // events; when all are empty, the idle step and evNothing. Pasted text
+    // read while a menu runs is dropped (a menu would take its letters as
+    // hot keys). A stop and
+    // continue of the process (job control) is served first: the terminal
+    // is handed back while stopped, and taken again and fully repainted
+    // after. A cmScreenResized read while a modal view other than the
+    // program runs (a menu, a dialog) re-fits the program at once, since the
+    // program's HandleEvent does not see it then.
     void GetEvent(TEvent& event) override;
     // Replaces the put-back event.
     void PutEvent(TEvent& event) override;
-    // Alt+1..9 select a window; cmQuit ends the loop.
+    // Alt+1..9 select a window; cmScreenResized re-fits the program to the
+    // terminal (FitToTerminal) and goes on through the views unhandled, so
+    // that they and the application see it too; cmQuit ends the loop.
     void HandleEvent(TEvent& event) override;
 
     // ---- New virtual operations ----
@@ -118,7 +127,15 @@ public:
     // that ended it (cmCancel for an invalid dialog).
     uint16_t ExecuteDialog(TDialog* dialog, void* data);
     // Re-fits the program to the screen as it now is. The mode is not used.
+    // The screen takes the terminal's size first (its cell buffers too,
+    // while it runs); then the shadow size and palette follow, the program
+    // takes the screen's bounds, the menu bar the top row and the status
+    // line the bottom row (each keeping its height), the desktop the rows
+    // between them, and every other child follows its grow mode.
     void SetScreenMode(uint16_t mode);
+    // SetScreenMode, then a full repaint of the whole screen, so that nothing
+    // of the old size stays on the terminal.
+    void FitToTerminal();
     // Switches the terminal to mode and re-fits the program.
     void SetScreenVideoMode(const TVideoMode& mode);
 
@@ -128,6 +145,8 @@ protected:
     explicit TProgram(const TRect& bounds);
 
 private:
+    // The program and its children to the screen size the drivers hold.
+    void FitToScreen();
     bool viewsMade_ = false;
 };
 
@@ -137,10 +156,13 @@ public:
     // "Video initialization failed." on standard output, exit code 1),
     // events, system-error handling and the history store; then the
     // program group; then the message-box texts; the cursor is hidden.
+    // From then on the event loop serves stops and continues of the process
+    // (drivers/suspend.h).
     TApplication();
 
-    // The program's Done, then history, system-error handling, events, the
-    // screen and the keyboard are stopped, in this order.
+    // Stops serving stops and continues; the program's Done, then history,
+    // system-error handling, events, the screen and the keyboard are
+    // stopped, in this order.
     void Done() override;
     // cmTile, cmCascade and cmDosShell.
     void HandleEvent(TEvent& event) override;
@@ -155,7 +177,8 @@ public:
     void Tile();
     void Cascade();
     // Stops the terminal, runs the user's shell ($SHELL, else /bin/sh) with
-    // no arguments, waits for it and starts the terminal again.
+    // no arguments, waits for it and starts the terminal again. While the
+    // shell runs a stop of this process is not served (it stops at once).
     void DosShell();
 
 private:

@@ -169,7 +169,7 @@ void TButton::HandleEvent(TEvent& event)
         if (disabled)
             break;
         const char16_t hot = HotKeyChar(Title);
-        if (IsAltHotKey(event.KeyCode, hot) ||
+        if (IsAltHotKey(event, hot) ||
             (hot && Owner && Owner->Phase == phPostProcess && KeyTypedChar(event) == hot) ||
             ((State & sfFocused) && (event.CharCode == u' ' || event.KeyCode == kbEnter)))
             PressByKey(event);

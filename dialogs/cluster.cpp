@@ -307,7 +307,7 @@ void TCluster::HandleEvent(TEvent& event)
         const char16_t hot = HotKeyChar(Strings[size_t(i)]);
         if (hot == 0)
             continue;
-        if (!(IsAltHotKey(event.KeyCode, hot) || (plainLetters && typed == hot)))
+        if (!(IsAltHotKey(event, hot) || (plainLetters && typed == hot)))
             continue;
         if (!ButtonState(i))
             return;

@@ -453,7 +453,9 @@ void TInputLine::HandleKey(TEvent& event)
         break;
     default: {
         char16_t ch = 0;
-        if (!extend)
+        // An Alt key that kept its character (Alt with a letter beyond
+        // ASCII) is a hot key, never typing.
+        if (!extend && GetAltChar(event) == 0)
             ch = event.UnicodeChar != 0 ? event.UnicodeChar
                                         : (event.CharCode < 0x80 ? char16_t(event.CharCode) : u'\0');
         if (ch < 0x19 || (ch >= 0x1A && ch < 0x20))

@@ -60,7 +60,7 @@ void TLabel::HandleEvent(TEvent& event)
         break;
     case evKeyDown: {
         const char16_t hot = HotKeyChar(Text);
-        if (IsAltHotKey(event.KeyCode, hot) ||
+        if (IsAltHotKey(event, hot) ||
             (hot && Owner && Owner->Phase == phPostProcess && KeyTypedChar(event) == hot))
             FocusLink(event);
         break;

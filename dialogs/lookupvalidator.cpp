@@ -2,7 +2,7 @@
 
 namespace korvane {
 
-TStringLookupValidator::TStringLookupValidator(TSortedStrings* strings) : Strings(strings) {}
+TStringLookupValidator::TStringLookupValidator(TUnicodeStringCollection* strings) : Strings(strings) {}
 
 TStringLookupValidator::~TStringLookupValidator()
 {
@@ -17,8 +17,11 @@ void TStringLookupValidator::Done()
 
 bool TStringLookupValidator::Lookup(const std::u16string& text)
 {
+    if (!Strings)
+        return false;
+    std::u16string key = text;
     int32_t index = 0;
-    return Strings && Strings->Search(text, index);
+    return Strings->Search(&key, index);
 }
 
 void TStringLookupValidator::Error()
@@ -26,7 +29,7 @@ void TStringLookupValidator::Error()
     ShowErrorBox(u"Input not in valid-list");
 }
 
-void TStringLookupValidator::NewStringList(TSortedStrings* strings)
+void TStringLookupValidator::NewStringList(TUnicodeStringCollection* strings)
 {
     if (strings == Strings)
         return;

@@ -1,11 +1,11 @@
 #pragma once
 // Lookup validators: the text must be found in a list. TLookupValidator
 // finds everything; TStringLookupValidator searches a sorted collection of
-// strings that it owns.
+// wide strings that it owns.
 #include <string>
 
-#include "dialogs/sortedstrings.h"
 #include "dialogs/validator.h"
+#include "objects/stringcollection.h"
 
 namespace korvane {
 
@@ -18,10 +18,10 @@ public:
 class TStringLookupValidator : public TLookupValidator {
 public:
     // Takes over strings (may be nullptr).
-    explicit TStringLookupValidator(TSortedStrings* strings);
+    explicit TStringLookupValidator(TUnicodeStringCollection* strings);
     ~TStringLookupValidator() override;
 
-    TSortedStrings* Strings = nullptr;
+    TUnicodeStringCollection* Strings = nullptr;
 
     // Frees the list.
     void Done() override;
@@ -29,7 +29,7 @@ public:
     bool Lookup(const std::u16string& text) override;
     void Error() override;
     // Frees the current list and takes over strings.
-    void NewStringList(TSortedStrings* strings);
+    void NewStringList(TUnicodeStringCollection* strings);
 };
 
 } // namespace korvane

@@ -341,8 +341,14 @@ TPicResult TPXPictureValidator::Picture(std::u16string& input, bool autoFill)
         return prSyntax;
     if (input.empty())
         return prEmpty;
-    TPictureMatcher m(Pic, input);
-    return m.Run(autoFill);
+    // Matching normalises the text as it goes; a picture found malformed
+    // on the way leaves it as it was.
+    std::u16string work = input;
+    TPictureMatcher m(Pic, work);
+    const TPicResult r = m.Run(autoFill);
+    if (r != prSyntax)
+        input = std::move(work);
+    return r;
 }
 
 bool TPXPictureValidator::IsValid(const std::u16string& text)

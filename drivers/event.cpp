@@ -6,6 +6,7 @@
 
 #include "drivers/screen.h"
 #include "drivers/signals.h"
+#include "drivers/suspend.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
 #include "terminal/video.h"
@@ -88,6 +89,8 @@ void InitDrivers()
     InitSystemMsg();
     std::atexit(DriversExitHandler);
     InstallTerminalSignalHandlers();
+    InstallSuspendHandlers();
+    InstallTerminateHandler();
 }
 
 void InitEvents()

@@ -157,6 +157,15 @@ inline bool IsWheelOnly(const TEvent& event)
            (event.Buttons & (mbLeftButton | mbRightButton | mbMiddleButton)) == 0;
 }
 
+// True for a key of pasted text (bracketed paste). It has no scan code, so
+// it never equals a key code that a menu, status line or dialog binds;
+// views that take hot letters leave it alone, views that edit text insert
+// its UnicodeChar.
+inline bool IsPastedKey(const TEvent& event)
+{
+    return event.What == evKeyDown && event.ScanCode == 0 && event.CharCode != 0;
+}
+
 // Stores a small number in InfoPtr, all bits, so InfoWord reads it back.
 inline void SetInfoNumber(TEvent& event, uintptr_t n) { event.InfoPtr = reinterpret_cast<void*>(n); }
 
@@ -222,8 +231,10 @@ uint8_t KeyShiftFromState(uint32_t shiftState);
 
 // The drivers' process-wide start-up: detects the mouse, notes the screen
 // mode in force, starts the terminal's system-event source, registers the
-// exit handler and the fatal-signal handlers. Runs once; every entry point
-// that needs it calls it, so calling it directly is optional.
+// exit handler, the fatal-signal handlers, the job-control handlers
+// (drivers/suspend.h) and the terminate handler (drivers/screen.h). Runs
+// once; every entry point that needs it calls it, so calling it directly is
+// optional.
 void InitDrivers();
 // Starts mouse events (when a mouse is present) and the system-event source.
 void InitEvents();

@@ -35,4 +35,14 @@ bool IsAltHotKey(uint16_t keyCode, char16_t hot)
     return alt != 0 && keyCode == alt;
 }
 
+bool IsAltHotKey(const TEvent& event, char16_t hot)
+{
+    if (hot == 0)
+        return false;
+    if (IsAltHotKey(event.KeyCode, hot))
+        return true;
+    const char16_t c = GetAltChar(event);
+    return c >= 0x80 && UpCaseChar(c) == hot;
+}
+
 } // namespace korvane

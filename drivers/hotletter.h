@@ -20,5 +20,8 @@ char16_t KeyTypedChar(const TEvent& event);
 // True when keyCode is the Alt+letter code of hot (never for a hot letter
 // that has no Alt code).
 bool IsAltHotKey(uint16_t keyCode, char16_t hot);
+// True when the key event is Alt+hot: by its Alt code, or, for letters
+// beyond ASCII that have none, by the character the Alt key kept.
+bool IsAltHotKey(const TEvent& event, char16_t hot);
 
 } // namespace korvane

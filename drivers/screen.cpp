@@ -1,10 +1,13 @@
 #include "drivers/screen.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 
 #include "drivers/event.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
+#include "terminal/termio.h"
 
 namespace korvane {
 
@@ -99,6 +102,33 @@ void DriversExitHandler()
     // ends without its orderly shut-down.
     if (KeyboardStarted())
         DoneKeyboard();
+}
+
+namespace {
+
+std::terminate_handler previousTerminate = nullptr;
+
+[[noreturn]] void RestoreThenTerminate()
+{
+    TermEmergencyRestore();
+    // Done once: the abort that follows must not write the bytes again
+    // after the message.
+    for (int slot = 0; slot < rsCount; ++slot)
+        TermClearRestore(TRestoreSlot(slot));
+    if (previousTerminate)
+        previousTerminate();
+    std::abort();
+}
+
+} // namespace
+
+void InstallTerminateHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    previousTerminate = std::set_terminate(RestoreThenTerminate);
 }
 
 } // namespace korvane

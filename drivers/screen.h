@@ -51,4 +51,12 @@ void PrintStr(std::string_view s);
 // harmless after an orderly shut-down.
 void DriversExitHandler();
 
+// The terminate handler the drivers' start-up installs (once): an uncaught
+// C++ exception first puts the terminal back (the emergency restore, after
+// which nothing is left to restore), then the handler found before it, by
+// default the runtime's, writes the exception's message to standard error
+// and aborts. Without it the message would go into the alternate screen and
+// be lost with it.
+void InstallTerminateHandler();
+
 } // namespace korvane

@@ -4,7 +4,8 @@
 // a surrogate pair must stay together.
 //
 // Input layout: one configuration byte (bit 0: console-style TERM, bit 1:
-// single-byte input, bit 2: rxvt instead of xterm), then chunks, each a
+// single-byte input, bit 2: rxvt instead of xterm, bit 3: a lone ESC is Esc
+// after 50 ms), then chunks, each a
 // header byte (length (h & 0x1F) + 1, pause index (h >> 5) & 3 into
 // 0, 3, 10, 60 ms) followed by its bytes.
 #include <cstdint>
@@ -26,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t config = data[0];
     setenv("TERM", (config & 1) ? "cons25" : (config & 4) ? "rxvt-unicode" : "xterm-256color", 1);
     setenv("LANG", (config & 2) ? "C" : "en_US.UTF-8", 1);
+    // LANG alone chooses the input's encoding.
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("KORVANE_ESC_DELAY");
 
     static const int Pauses[4] = {0, 3, 10, 60};
     TScriptedInput script;
@@ -44,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetKeyboardInputSource(&source);
     InitKeyboard();
     InitMouse();
+    EscDelayMs = (config & 8) ? 50 : 0;
 
     // Each step decodes at least one byte or ends, so a bound on the steps
     // tells a hang from slow progress.

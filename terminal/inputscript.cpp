@@ -82,6 +82,8 @@ int ScriptWait(void* context, int timeoutMs)
     return static_cast<TScriptedInput*>(context)->Wait(timeoutMs);
 }
 
+int64_t ScriptNow(void* context) { return static_cast<TScriptedInput*>(context)->Now(); }
+
 } // namespace
 
 TKeyboardInputSource TScriptedInput::Source()
@@ -89,6 +91,7 @@ TKeyboardInputSource TScriptedInput::Source()
     TKeyboardInputSource s;
     s.Read = ScriptRead;
     s.Wait = ScriptWait;
+    s.Now = ScriptNow;
     s.Context = this;
     return s;
 }

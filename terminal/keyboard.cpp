@@ -25,6 +25,7 @@ int32_t KeyboardErrorCode = 0;
 uint8_t AltPrefix = 0;
 uint8_t CtrlPrefix = 0;
 uint8_t ShiftPrefix = 0;
+int EscDelayMs = 0;
 
 namespace {
 
@@ -130,10 +131,13 @@ void AddHandler(const char* seq, void (*handler)())
     n->SpecialHandler = handler;
 }
 
+void BeginPaste();
+
 void BuildTree()
 {
     AddHandler("\033[M", DecodeNormalMouseReport);
     AddHandler("\033[<", DecodeSgrMouseReport);
+    AddHandler("\033[200~", BeginPaste);
     if (TermIs("cons")) {
         AddSequence("\x7f", 0, 0x53, 0);
         AddSequence("\033\x7f", 0, 0xA3, ssAlt);
@@ -209,8 +213,18 @@ int TerminalWait(void*, int timeoutMs)
     }
 }
 
-const TKeyboardInputSource TerminalSource{TerminalRead, TerminalWait, nullptr};
+const TKeyboardInputSource TerminalSource{TerminalRead, TerminalWait, nullptr, nullptr};
 TKeyboardInputSource Source = TerminalSource;
+
+// Milliseconds on the source's clock.
+int64_t ClockMs()
+{
+    if (Source.Now)
+        return Source.Now(Source.Context);
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 uint8_t Ring[256];
 size_t RingRead = 0;
@@ -374,6 +388,119 @@ void QueueCodePoint(TEnhancedKeyEvent e, uint32_t cp)
     QueueKey(e);
     e.UnicodeChar = char16_t(0xDC00 + (cp & 0x3FF));
     QueueKey(e);
+}
+
+// ---- Bracketed paste ---------------------------------------------------------------
+
+uint32_t DecodeUtf8(uint8_t b);
+
+bool Pasting = false;
+bool PasteHadBreak = false;  // a line break was pasted: Enter follows the paste
+int64_t PasteLastInput = 0;  // when the last pasted byte (or the start marker) came
+
+// The tree's handler for the start marker "\e[200~".
+void BeginPaste()
+{
+    Pasting = true;
+    PasteHadBreak = false;
+    PasteLastInput = ClockMs();
+}
+
+void EndPaste()
+{
+    Pasting = false;
+    if (PasteHadBreak) {
+        TEnhancedKeyEvent enter{};
+        enter.VirtualScanCode = 0x1C0D;
+        enter.AsciiChar = 0x0D;
+        enter.UnicodeChar = 0x0D;
+        QueueKey(enter);
+    }
+    PasteHadBreak = false;
+}
+
+// Milliseconds until a paste that has not ended is taken as ended; -1 when
+// no paste is being read.
+int64_t PasteDueIn()
+{
+    if (!Pasting)
+        return -1;
+    const int64_t left = PasteLastInput + PasteTimeoutMs - ClockMs();
+    return left > 0 ? left : 0;
+}
+
+void QueuePasted(uint32_t cp)
+{
+    TEnhancedKeyEvent e{};
+    e.Flags = kfPasted;
+    if (cp <= 0xFFFF) {
+        e.UnicodeChar = char16_t(cp);
+        e.AsciiChar = cp < 0x80 ? uint8_t(cp) : uint8_t('?');
+        e.VirtualScanCode = e.AsciiChar;
+        QueueKey(e);
+        return;
+    }
+    cp -= 0x10000;
+    e.AsciiChar = '?';
+    e.VirtualScanCode = e.AsciiChar;
+    e.UnicodeChar = char16_t(0xD800 + (cp >> 10));
+    QueueKey(e);
+    e.UnicodeChar = char16_t(0xDC00 + (cp & 0x3FF));
+    QueueKey(e);
+}
+
+// True when ESC (already read) is followed by the rest of the end marker
+// "\e[201~"; otherwise every byte read after the ESC is put back.
+bool ReadPasteEnd()
+{
+    static const char rest[] = "[201~";
+    uint8_t got[sizeof rest - 1];
+    size_t n = 0;
+    uint8_t b;
+    while (n < sizeof got) {
+        if (!ReadByte(b, PasteMarkerWaitMs))
+            break;
+        if (b != uint8_t(rest[n])) {
+            UnreadByte(b);
+            break;
+        }
+        got[n++] = b;
+    }
+    if (n == sizeof got)
+        return true;
+    while (n > 0)
+        UnreadByte(got[--n]);
+    return false;
+}
+
+// One step of pasted text: a character, or nothing for a byte that is
+// dropped or ends the paste.
+TEnhancedKeyEvent ReadPasted()
+{
+    uint8_t b;
+    if (!ReadByte(b, -1)) {
+        Pasting = false; // the input has ended
+        return NilEnhancedKeyEvent;
+    }
+    PasteLastInput = ClockMs();
+    if (b == ESC) {
+        // Pasted text holds no escape sequence: the ESC is dropped unless it
+        // starts the end marker.
+        if (ReadPasteEnd())
+            EndPaste();
+        return TakeQueuedKey();
+    }
+    if (b == '\r' || b == '\n') {
+        PasteHadBreak = true;
+        return NilEnhancedKeyEvent;
+    }
+    if ((b < 0x20 && b != TAB) || b == 0x7F)
+        return NilEnhancedKeyEvent;
+    const uint32_t cp = Utf8Input ? DecodeUtf8(b) : b;
+    if (cp >= 0x80 && cp < 0xA0)
+        return NilEnhancedKeyEvent; // C1 controls
+    QueuePasted(cp);
+    return TakeQueuedKey();
 }
 
 // One UTF-8 character starting with lead byte b; U+FFFD for invalid input.
@@ -588,6 +715,8 @@ TEnhancedKeyEvent ReadKey()
 {
     if (!KeyQueueEmpty())
         return TakeQueuedKey();
+    if (Pasting)
+        return ReadPasted();
 
     TEnhancedKeyEvent e{};
     if (ConsoleMode)
@@ -678,14 +807,119 @@ const uint8_t ShiftBase[8] = {0x48, 0x4B, 0x4D, 0x50, 0x47, 0x4F, 0x49, 0x51};
 // 0xF8-0xFF: Ctrl+Shift with Up, Down, Right, Left, Home, End, PgUp, PgDn.
 const uint8_t CtrlShiftCode[8] = {0x8D, 0x91, 0x74, 0x73, 0x77, 0x75, 0x84, 0x76};
 
-TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
+// A prefix (ESC or one of the prefix characters) that has been read while
+// its key has not come yet. It is kept across polls, so that the caller's
+// loop goes on while the prefix waits.
+struct TPrefixWait {
+    bool active = false;
+    TEnhancedKeyEvent first{};    // the event that began the key
+    TEnhancedShiftState shift = 0; // modifiers gathered so far
+    bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
+    int64_t escSince = 0;          // when the ESC came
+};
+TPrefixWait Prefix;
+
+// One prefix kind met: the first time it adds its modifier and a key must
+// follow (true); the second time it takes the modifier back (false).
+bool TogglePrefix(bool& mark, TEnhancedShiftState modifier, TEnhancedShiftState all)
 {
-    if (!(Peeked == NilEnhancedKeyEvent)) {
-        TEnhancedKeyEvent e = Peeked;
-        Peeked = NilEnhancedKeyEvent;
-        return e;
+    if (mark) {
+        Prefix.shift &= ~all;
+        return false;
     }
-    TEnhancedKeyEvent first = ReadKey();
+    Prefix.shift |= modifier;
+    mark = true;
+    return true;
+}
+
+// Applies c when it is a prefix character. True when c begins its prefix,
+// so that a key must follow; false when c is no prefix or the second of its
+// kind, which takes its modifier back and is then the key itself.
+bool ApplyPrefix(uint8_t c)
+{
+    TPrefixWait& p = Prefix;
+    if (c == ESC) {
+        p.escSince = ClockMs();
+        return TogglePrefix(p.escMark, ssAlt, ssAnyAlt);
+    }
+    if (AltPrefix && c == AltPrefix)
+        return TogglePrefix(p.altMark, ssAlt, ssAnyAlt);
+    if (CtrlPrefix && c == CtrlPrefix)
+        return TogglePrefix(p.ctrlMark, ssCtrl, ssAnyCtrl);
+    if (ShiftPrefix && c == ShiftPrefix)
+        return TogglePrefix(p.shiftMark, ssShift, ssAnyShift);
+    return false;
+}
+
+// Milliseconds until a lone ESC is delivered as Esc; -1 when no ESC waits
+// for a time.
+int64_t EscDueIn()
+{
+    const TPrefixWait& p = Prefix;
+    if (EscDelayMs <= 0 || !p.active || !p.escMark || p.altMark || p.ctrlMark || p.shiftMark)
+        return -1;
+    const int64_t left = p.escSince + EscDelayMs - ClockMs();
+    return left > 0 ? left : 0;
+}
+
+// Milliseconds until a lone Esc or the end of a paste falls due; -1 when
+// neither waits for a time.
+int64_t TimerDueIn()
+{
+    const int64_t esc = EscDueIn(), paste = PasteDueIn();
+    if (esc < 0)
+        return paste;
+    if (paste < 0)
+        return esc;
+    return esc < paste ? esc : paste;
+}
+
+enum TAfterPrefix { apKey, apNothing, apEsc, apPasted };
+
+// The event after a pending prefix, into ev. apNothing while nothing has
+// come (without waiting, or a report or answer came instead; the prefix
+// waits on) or when the input has ended (the prefix is dropped); apEsc when a
+// lone ESC has waited EscDelayMs; apPasted for pasted text, which drops the
+// prefix.
+TAfterPrefix KeyAfterPrefix(bool wait, TEnhancedKeyEvent& ev)
+{
+    const int64_t due = EscDueIn();
+    if (due == 0)
+        return apEsc;
+    if (KeyQueueEmpty() && !Buffered()) {
+        if (InputClosed) {
+            Prefix.active = false;
+            return apNothing;
+        }
+        if (!wait) {
+            if (!ByteAvailable())
+                return apNothing;
+        } else if (due > 0 && Source.Wait(Source.Context, int(due)) <= 0) {
+            return apEsc;
+        }
+    }
+    ev = ReadKey();
+    if (ev.Flags & kfPasted) {
+        Prefix.active = false;
+        return apPasted;
+    }
+    if (ev == NilEnhancedKeyEvent) {
+        if (InputClosed)
+            Prefix.active = false;
+        return apNothing;
+    }
+    return apKey;
+}
+
+// Reads and decodes the next key. Without wait it is called only when
+// input or a pending prefix is there, and never waits for a key after a
+// prefix.
+TEnhancedKeyEvent DecodeKey(bool wait)
+{
+    TPrefixWait& p = Prefix;
+    TEnhancedKeyEvent first = p.active ? p.first : ReadKey();
+    if (!p.active && (first.Flags & kfPasted))
+        return first;
     uint8_t c = first.AsciiChar;
     char16_t u = first.UnicodeChar;
     uint8_t s = uint8_t(first.VirtualScanCode >> 8);
@@ -693,44 +927,40 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
     char16_t typed = u; // the character the key is made of
 
     if (c != 0) {
-        bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
+        if (!p.active) {
+            p = TPrefixWait{};
+            p.first = first;
+            p.shift = m;
+        }
         for (;;) {
-            bool readNext = false;
-            if (c == ESC) {
-                if (escMark)
-                    m &= ~ssAnyAlt;
-                else
-                    m |= ssAlt, escMark = readNext = true;
-            } else if (AltPrefix && c == AltPrefix) {
-                if (altMark)
-                    m &= ~ssAnyAlt;
-                else
-                    m |= ssAlt, altMark = readNext = true;
-            } else if (CtrlPrefix && c == CtrlPrefix) {
-                if (ctrlMark)
-                    m &= ~ssAnyCtrl;
-                else
-                    m |= ssCtrl, ctrlMark = readNext = true;
-            } else if (ShiftPrefix && c == ShiftPrefix) {
-                if (shiftMark)
-                    m &= ~ssAnyShift;
-                else
-                    m |= ssShift, shiftMark = readNext = true;
+            if (!p.active) {
+                if (!ApplyPrefix(c))
+                    break;
+                p.active = true;
             }
-            if (!readNext)
-                break;
-            TEnhancedKeyEvent next = ReadKey();
-            // A prefix followed by no key (closed input, a mouse report or
-            // a swallowed answer) is abandoned rather than reported as a key
-            // without a code.
-            if (next == NilEnhancedKeyEvent)
+            TEnhancedKeyEvent next;
+            switch (KeyAfterPrefix(wait, next)) {
+            case apNothing:
                 return NilEnhancedKeyEvent;
+            case apPasted:
+                return next;
+            case apEsc:
+                // As if a second ESC had come: Esc itself.
+                next = TEnhancedKeyEvent{};
+                next.AsciiChar = ESC;
+                next.VirtualScanCode = ESC;
+                break;
+            case apKey:
+                break;
+            }
+            p.active = false;
             c = next.AsciiChar;
             u = typed = next.UnicodeChar;
             s = uint8_t(next.VirtualScanCode >> 8);
             if (c == 0)
                 break;
         }
+        m = p.shift;
         if (c != 0) {
             s = CharToScan(c);
             bool ctrl = m & ssCtrl, alt = m & ssAlt, shift = m & ssShift;
@@ -813,13 +1043,31 @@ TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
     return r;
 }
 
+TEnhancedKeyEvent DriverGetEnhancedKeyEvent()
+{
+    if (!(Peeked == NilEnhancedKeyEvent)) {
+        TEnhancedKeyEvent e = Peeked;
+        Peeked = NilEnhancedKeyEvent;
+        return e;
+    }
+    if (Pasting && KeyQueueEmpty() && !Buffered()) {
+        const int64_t due = PasteDueIn();
+        if (due == 0 || Source.Wait(Source.Context, int(due)) <= 0)
+            EndPaste();
+    }
+    return DecodeKey(true);
+}
+
 TEnhancedKeyEvent DriverPollEnhancedKeyEvent()
 {
     if (!(Peeked == NilEnhancedKeyEvent))
         return Peeked;
-    if (KeyQueueEmpty() && !ByteAvailable())
+    const bool waiting = !KeyQueueEmpty() || ByteAvailable();
+    if (Pasting && !waiting && PasteDueIn() == 0)
+        EndPaste();
+    if (!waiting && KeyQueueEmpty() && !Prefix.active)
         return NilEnhancedKeyEvent;
-    Peeked = DriverGetEnhancedKeyEvent();
+    Peeked = DecodeKey(false);
     return Peeked;
 }
 
@@ -835,6 +1083,27 @@ void ResetInputState()
     InputClosed = false;
     KeyQueueRead = KeyQueueWrite = 0;
     Peeked = NilEnhancedKeyEvent;
+    Prefix = TPrefixWait{};
+    Pasting = PasteHadBreak = false;
+}
+
+// KORVANE_ESC_DELAY as milliseconds; false when unset or not a decimal
+// number from 0 to MaxEscDelayMs.
+bool EscDelayFromEnvironment(int& ms)
+{
+    const char* v = std::getenv("KORVANE_ESC_DELAY");
+    if (!v || !*v)
+        return false;
+    long n = 0;
+    for (const char* p = v; *p; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        n = n * 10 + (*p - '0');
+        if (n > MaxEscDelayMs)
+            return false;
+    }
+    ms = int(n);
+    return true;
 }
 
 void EnterRawMode()
@@ -870,6 +1139,7 @@ void LeaveRawMode()
 void DriverInit()
 {
     ResetInputState();
+    EscDelayFromEnvironment(EscDelayMs);
     Utf8Input = LangIsUtf8();
     // The take-over comes first, so that raw mode goes to the console it
     // may have put on standard input.
@@ -929,6 +1199,7 @@ const TKeyboardDriver TerminalDriver = [] {
 
 TKeyboardDriver CurrentDriver = TerminalDriver;
 bool Started = false;
+bool Suspended = false;
 
 } // namespace
 
@@ -985,12 +1256,37 @@ void DoneKeyboard()
 {
     if (!Started)
         return;
+    Suspended = false;
     if (CurrentDriver.DoneDriver)
         CurrentDriver.DoneDriver();
     Started = false;
 }
 
 bool KeyboardStarted() { return Started; }
+
+void SuspendKeyboard()
+{
+    if (!Started || Suspended)
+        return;
+    Suspended = true;
+    if (XtermMetaSaved)
+        TermWrite("\033[?1036r");
+    LeaveRawMode();
+    TermClearRestore(rsKeyboard);
+}
+
+void ResumeKeyboard()
+{
+    if (!Suspended)
+        return;
+    Suspended = false;
+    EnterRawMode();
+    if (XtermMetaSaved) {
+        TermSetRestoreBytes(rsKeyboard, "\033[?1036r");
+        TermWrite("\033[?1036s\033[?1036h");
+        XtermMeta = true;
+    }
+}
 
 TEnhancedKeyEvent GetEnhancedKeyEvent()
 {
@@ -1189,8 +1485,10 @@ bool KeyboardInputClosed()
 
 bool KeyboardInputPending()
 {
-    return !(Peeked == NilEnhancedKeyEvent) || !KeyQueueEmpty() || ByteAvailable();
+    return !(Peeked == NilEnhancedKeyEvent) || !KeyQueueEmpty() || ByteAvailable() || TimerDueIn() == 0;
 }
+
+bool KeyboardPasting() { return Pasting; }
 
 bool WaitForInput(int ms)
 {
@@ -1204,7 +1502,12 @@ bool WaitForInput(int ms)
             ::poll(nullptr, 0, ms);
         return false;
     }
-    return Source.Wait(Source.Context, ms) > 0;
+    // A lone Esc or the end of a paste that falls due first ends the wait.
+    const int64_t due = TimerDueIn();
+    if (due == 0)
+        return true;
+    const int wait = due > 0 && (ms < 0 || due < ms) ? int(due) : ms;
+    return Source.Wait(Source.Context, wait) > 0 || TimerDueIn() == 0;
 }
 
 void SetKeyboardInputSource(const TKeyboardInputSource* NewSource)

@@ -12,12 +12,22 @@
 //       GetEnhancedKeyEvent() returns the same key and forgets it. A mouse
 //       report or a swallowed terminal answer also gives NilEnhancedKeyEvent
 //       (the mouse event then waits in the mouse queue, see mouse.h).
-//       Note: after an ESC or a prefix character the decoder waits for the
-//       next key (ESC alone acts as the Alt prefix).
+//       After an ESC or a prefix character that nothing follows yet the
+//       prefix stays pending (ESC alone acts as the Alt prefix) and the poll
+//       answers NilEnhancedKeyEvent, so the caller's loop goes on; the key
+//       that comes later, even much later, completes it. With EscDelayMs
+//       set, a lone ESC still pending after that time is Esc itself.
 //   GetEnhancedKeyEvent()
 //       Returns the peeked key, or reads (waiting) and decodes the next one.
 //       Returns NilEnhancedKeyEvent for reports and answers, and at once
 //       when the input is closed.
+//   Bracketed paste: text between "\e[200~" and "\e[201~" is pasted text.
+//       Each character comes as a key of its own with Flags kfPasted and
+//       no scan code (VirtualScanCode is the character byte, '?' above
+//       127), never as a sequence, prefix or Alt key. Control characters
+//       other than TAB are dropped; line breaks are held back and, when the
+//       paste had any, one Enter follows its end. A paste whose end marker
+//       never comes ends after PasteTimeoutMs without input.
 //   KeyboardInputClosed()
 //       True once standard input has reached its end or failed for good (the
 //       terminal is gone). Nothing more is read and no key is reported; the
@@ -75,12 +85,15 @@ struct TEnhancedKeyEvent {
     char16_t UnicodeChar = 0;     // the character typed, 0 when none
     uint8_t AsciiChar = 0;        // the character as a byte, '?' above 127
     TEnhancedShiftState ShiftState = 0;
-    uint8_t Flags = 0;            // always 0 from the terminal driver
+    uint8_t Flags = 0;            // kfPasted for pasted text, else 0
 
     friend bool operator==(const TEnhancedKeyEvent&, const TEnhancedKeyEvent&) = default;
 };
 
 inline constexpr TEnhancedKeyEvent NilEnhancedKeyEvent{};
+
+// TEnhancedKeyEvent Flags: the character was pasted (bracketed paste).
+enum : uint8_t { kfPasted = 0x01 };
 
 // Legacy 32-bit key event: key code in bits 0-15, shift byte in bits 16-23,
 // flags in bits 24-31 (bits 24-25: the kind).
@@ -129,6 +142,12 @@ const TKeyboardDriver& TerminalKeyboardDriver();
 void InitKeyboard();
 void DoneKeyboard();
 bool KeyboardStarted();
+// Hands the terminal back for a while (job control): the xterm meta mode and
+// the terminal settings found at start-up are restored, while the decoder
+// keeps its state and the input it has read. ResumeKeyboard takes the
+// terminal again (raw mode from the settings then in force).
+void SuspendKeyboard();
+void ResumeKeyboard();
 
 TEnhancedKeyEvent GetEnhancedKeyEvent();
 TEnhancedKeyEvent PollEnhancedKeyEvent();
@@ -162,12 +181,12 @@ extern uint8_t ShiftPrefix;
 
 // True once the input has ended or failed for good.
 bool KeyboardInputClosed();
-// True when a key is peeked or queued, or an input byte is waiting (does not
-// block).
+// True when a key is peeked or queued, an input byte is waiting, or a lone
+// Esc or the end of a paste is due by time (does not block).
 bool KeyboardInputPending();
 // Waits at most ms milliseconds (ms < 0: without limit) for keyboard or mouse
 // input; true when some is waiting. Blocks in the byte source's wait (poll),
-// never spins.
+// never spins; returns early when a lone Esc or the end of a paste falls due.
 bool WaitForInput(int ms);
 // Milliseconds the decoder waits for the byte after an ESC.
 constexpr int EscapeWaitMs = 10;
@@ -176,6 +195,21 @@ constexpr int EscapeWaitMs = 10;
 constexpr int SequenceWaitMs = 100;
 // Milliseconds it waits for the continuation bytes of a UTF-8 character.
 constexpr int Utf8WaitMs = 50;
+// Milliseconds after which a lone ESC that no key has followed is delivered
+// as Esc; 0 (the default) keeps it waiting as the Alt prefix. InitKeyboard
+// takes KORVANE_ESC_DELAY when it holds a decimal number from 0 to 60000
+// (anything else leaves the variable as it is); an application may set the
+// variable itself, after starting the keyboard when it wants to overrule the
+// environment.
+extern int EscDelayMs;
+constexpr int MaxEscDelayMs = 60000;
+// Milliseconds without input after which a paste whose end marker has not
+// come is taken as ended.
+constexpr int PasteTimeoutMs = 500;
+// Milliseconds the decoder waits for each byte of the paste's end marker.
+constexpr int PasteMarkerWaitMs = 50;
+// True while pasted text is being read.
+bool KeyboardPasting();
 
 // ---- Byte source -------------------------------------------------------------
 
@@ -190,6 +224,9 @@ struct TKeyboardInputSource {
     // would not block (data, end or error), 0 on time-out.
     int (*Wait)(void* Context, int TimeoutMs) = nullptr;
     void* Context = nullptr;
+    // Milliseconds on the clock the waits run by (the Esc delay and the
+    // paste time-out are measured on it); nullptr: the monotonic clock.
+    int64_t (*Now)(void* Context) = nullptr;
 };
 // nullptr restores the terminal source. Takes effect at once; buffered bytes
 // are kept.

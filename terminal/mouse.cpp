@@ -71,6 +71,21 @@ TMouseEvent GpmWhere()
 const char* const TermNames[7] = {"cons", "eterm", "gnome", "konsole", "rxvt", "screen", "xterm"};
 constexpr int NameXterm = 6;
 
+// Terminals that name themselves and track the mouse as xterm does ("st"
+// alone is matched whole). Their TERM already names the terminal, so
+// COLORTERM is not consulted for them.
+const char* const XtermLikeNames[] = {"tmux", "alacritty", "foot", "st-", "wezterm", "contour"};
+
+bool IsXtermLike(const char* value)
+{
+    if (!value)
+        return false;
+    for (const char* name : XtermLikeNames)
+        if (std::strncmp(value, name, std::strlen(name)) == 0)
+            return true;
+    return std::strcmp(value, "st") == 0;
+}
+
 int MatchTermName(const char* value)
 {
     if (!value)
@@ -337,7 +352,10 @@ void DecodeSgrMouseReport()
 
 TMouseMode SelectMouseMode()
 {
-    int t = MatchTermName(std::getenv("TERM"));
+    const char* term = std::getenv("TERM");
+    if (IsXtermLike(term))
+        return mmXtermAnyMotion;
+    int t = MatchTermName(term);
     if (t == NameXterm) {
         int c = MatchTermName(std::getenv("COLORTERM"));
         if (c >= 0)

@@ -46,6 +46,10 @@ const TFamilyName familyNames[] = {
     {"ansi", ttAnsi},     {"cons", ttCons},   {"eterm", ttXterm},  {"gnome", ttXterm},
     {"konsole", ttXterm}, {"rxvt", ttXterm},  {"screen", ttXterm}, {"xterm", ttXterm},
     {"linux", ttLinux},   {"vt100", ttVt100}, {"vt220", ttVt220},  {"beterm", ttBeterm},
+    // Terminals of today that speak xterm's sequences under names of their
+    // own ("st" alone is matched whole, below).
+    {"tmux", ttXterm},    {"alacritty", ttXterm}, {"foot", ttXterm}, {"st-", ttXterm},
+    {"wezterm", ttXterm}, {"contour", ttXterm},
 };
 
 std::string lineDrawOn, lineDrawOff;
@@ -622,6 +626,12 @@ bool DriverSetVideoMode(const TVideoMode& mode)
 // Every update switches automatic wrap off; the shell behind the program
 // expects it on again.
 constexpr std::string_view kWrapOn = "\e[?7h";
+// Bracketed paste on the xterm family: the terminal marks pasted text, so
+// the keyboard takes it as text and never as keys.
+constexpr std::string_view kPasteOn = "\e[?2004h";
+constexpr std::string_view kPasteOff = "\e[?2004l";
+
+bool BracketsPaste() { return TerminalTable == ttXterm && TerminalKind != tmConsoleDevice; }
 
 // What puts the terminal back if the process dies without shutting down.
 void RegisterEmergencyRestore()
@@ -632,6 +642,8 @@ void RegisterEmergencyRestore()
     bytes += Cap(capCursorNormal);
     bytes += Cap(capCursorReset);
     bytes += kWrapOn;
+    if (BracketsPaste())
+        bytes += kPasteOff;
     bytes += Cap(capExitAltScreen);
     TermSetRestoreBytes(rsScreen, bytes);
     if (haveSettings)
@@ -691,6 +703,8 @@ void DriverInit()
 
     if (TerminalKind != tmConsoleDevice) {
         SendCap(capEnterAltScreen);
+        if (BracketsPaste())
+            TermWrite(kPasteOn);
         SendCap(capCursorHome);
         SendCap(capCursorNormal);
         SendCap(capCursorReset);
@@ -746,6 +760,8 @@ void DriverDone()
         out += Cap(capCursorReset);
         out += "\e[H";
         out += kWrapOn;
+        if (BracketsPaste())
+            out += kPasteOff;
         out += Cap(capExitAltScreen);
         if (TerminalTable == ttLinux && OutputCodePage != cpUtf8)
             out += "\e(K";
@@ -773,6 +789,8 @@ TTerminalTable TerminalTableFor(const char* term)
     for (const TFamilyName& f : familyNames)
         if (std::strncmp(term, f.name, std::strlen(f.name)) == 0)
             table = f.table;
+    if (std::strcmp(term, "st") == 0)
+        table = ttXterm;
     return table;
 }
 

@@ -488,10 +488,19 @@ std::u16string FromCodePage(std::string_view bytes, uint16_t codePage)
 
 bool LangIsUtf8()
 {
-    const char* lang = std::getenv("LANG");
-    if (!lang)
+    // As POSIX picks the character-type locale: the first of these that is
+    // set and not empty.
+    const char* value = nullptr;
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) {
+            value = v;
+            break;
+        }
+    }
+    if (!value)
         return false;
-    std::string up(lang);
+    std::string up(value);
     for (char& ch : up)
         if (ch >= 'a' && ch <= 'z')
             ch = char(ch - 'a' + 'A');

@@ -107,9 +107,11 @@ char16_t FromCodePage(uint8_t byte, uint16_t codePage);
 std::u16string FromCodePage(std::string_view bytes, uint16_t codePage);
 
 // The code page 8-bit strings of the process are in: UTF-8 under a UTF-8
-// LANG, ISO 8859-1 otherwise.
+// locale, ISO 8859-1 otherwise.
 uint16_t DefaultSystemCodePage();
-// Whether LANG, upper-cased, names a UTF-8 locale.
+// Whether the locale that decides character types names UTF-8: the first
+// non-empty of LC_ALL, LC_CTYPE and LANG (not LANG alone), upper-cased,
+// contains ".UTF-8" or ".UTF8".
 bool LangIsUtf8();
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 // selection keys, cmQuit, and the window and dialog helpers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -235,16 +236,104 @@ TEST_F(Program, InitScreenFollowsTheScreenShape)
     program->InitScreen();
 }
 
+// The screen as the terminal layer now has it (what a size change leaves).
+void ScreenSize(int columns, int rows)
+{
+    ScreenWidth = uint16_t(columns);
+    ScreenHeight = uint16_t(rows);
+    EnhancedVideoBuf.assign(size_t(columns) * rows, TEnhancedVideoCell());
+    OldEnhancedVideoBuf.assign(size_t(columns) * rows, TEnhancedVideoCell());
+}
+
 TEST_F(Program, SetScreenModeRefitsTheViewsToTheScreen)
 {
-    DriverScreenWidth = 60;
-    DriverScreenHeight = 20;
+    ScreenSize(60, 20);
     program->SetScreenMode(0);
+    EXPECT_EQ(DriverScreenWidth, 60);
+    EXPECT_EQ(DriverScreenHeight, 20);
     EXPECT_EQ(program->GetBounds(), TRect(0, 0, 60, 20));
     EXPECT_EQ(MenuBar->GetBounds(), TRect(0, 0, 60, 1));
     EXPECT_EQ(Desktop->GetBounds(), TRect(0, 1, 60, 19));
     EXPECT_EQ(StatusLine->GetBounds(), TRect(0, 19, 60, 20));
     EXPECT_EQ(Desktop->Background->GetBounds(), TRect(0, 0, 60, 18));
+}
+
+// Through sizes too small for the three views and back, every step gives
+// the layout a fresh start at that size has, and everything is repainted;
+// other children follow their grow modes. (A terminal of 300 columns gives
+// a screen of 240.)
+TEST_F(Program, ScreenResizedRefitsLikeAFreshStartWithAFullRepaint)
+{
+    TView* corner = new TView(TRect(70, 20, 80, 25));
+    corner->GrowMode = gfGrowAll;
+    program->Insert(corner);
+    const struct {
+        int columns, rows;
+    } sizes[] = {{120, 40}, {1, 1}, {240, 100}, {40, 12}, {80, 2}, {80, 25}};
+    for (const auto& z : sizes) {
+        SCOPED_TRACE(std::to_string(z.columns) + "x" + std::to_string(z.rows));
+        ScreenSize(z.columns, z.rows);
+        screen.ResetCounts();
+        TEvent e = test::CommandEvent(cmScreenResized);
+        e.Id = uint32_t(z.columns);
+        SetInfoNumber(e, uint16_t(z.rows));
+        program->HandleEvent(e);
+        EXPECT_EQ(e.What, evCommand); // it goes on for the application
+        EXPECT_EQ(screen.ForcedUpdates(), 1);
+        const int w = z.columns, h = z.rows;
+        EXPECT_EQ(program->GetBounds(), TRect(0, 0, w, h));
+        EXPECT_EQ(MenuBar->GetBounds(), TRect(0, 0, w, 1));
+        EXPECT_EQ(StatusLine->GetBounds(), TRect(0, h - 1, w, h));
+        EXPECT_EQ(Desktop->GetBounds(), TRect(0, 1, w, std::max(1, h - 1)));
+        EXPECT_EQ(Desktop->Background->GetExtent(), Desktop->GetExtent());
+        EXPECT_EQ(ShadowSize.X, w / h < 2 ? 1 : 2);
+        if (h >= 3) {
+            EXPECT_EQ(screen.Text(1), std::u16string(size_t(w), u'░'));
+        }
+        if (w == 120) {
+            EXPECT_EQ(corner->GetBounds(), TRect(110, 35, 120, 40));
+        }
+    }
+}
+
+// The size change reaches the program's HandleEvent first; only while a
+// modal view of its own runs does the program re-fit as it reads the event.
+TEST_F(Program, ScreenResizedInAModalViewRefitsAsItIsRead)
+{
+    TSystemEvent resized;
+    resized.Msg = SysResize;
+    for (TView* top : {static_cast<TView*>(nullptr), static_cast<TView*>(Desktop)}) {
+        ScreenSize(top ? 50 : 60, 20);
+        TheTopView = top;
+        PutSystemMsg(resized);
+        TEvent e = Next();
+        TheTopView = nullptr;
+        EXPECT_EQ(e.What, evCommand);
+        EXPECT_EQ(e.Command, cmScreenResized);
+        EXPECT_EQ(program->Size, (top ? TPoint{50, 20} : TPoint{80, 25}));
+        program->HandleEvent(e);
+        EXPECT_EQ(program->Size, (TPoint{top ? 50 : 60, 20}));
+    }
+}
+
+// An open menu would take pasted letters as its hot keys: while one runs,
+// pasted text is dropped; typed keys still reach it.
+TEST_F(Program, PastedTextNeverReachesAnOpenMenu)
+{
+    for (TView* top : {static_cast<TView*>(nullptr), static_cast<TView*>(MenuBar)}) {
+        script_.Add("\x1b[200~x\x1b[201~");
+        script_.Add("x");
+        TheTopView = top;
+        std::vector<TEvent> keys;
+        for (int i = 0; i < 10; ++i)
+            if (TEvent e = Next(); e.What == evKeyDown)
+                keys.push_back(e);
+        TheTopView = nullptr;
+        ASSERT_EQ(keys.size(), top ? 1u : 2u);
+        EXPECT_EQ(IsPastedKey(keys.front()), !top);
+        EXPECT_EQ(keys.back().KeyCode, 0x2D78) << "the typed x";
+        EXPECT_FALSE(IsPastedKey(keys.back()));
+    }
 }
 
 TEST_F(Program, GetEventTakesItsSourcesInOrderThenIdles)

@@ -163,6 +163,12 @@ TEST_F(InputLines, KeysThatTypeNothingAreLeftForTheDialog)
         scene.root->HandleEvent(e);
         EXPECT_EQ(e.What, evKeyDown) << std::hex << k;
     }
+    // Alt with a Cyrillic letter keeps the letter for hot keys; it types
+    // nothing.
+    TEvent altN = KeyDown(0x3500, kbAltShift);
+    altN.UnicodeChar = u'н';
+    scene.root->HandleEvent(altN);
+    EXPECT_EQ(altN.What, evKeyDown);
     EXPECT_EQ(l->Data, u"abc");
     EXPECT_EQ(l->SelEnd, 3); // nothing touched the selection either
 }

@@ -121,6 +121,9 @@ TEST(PictureValidator, MatchResults)
         // A count running into the end of the picture.
         {u"#*3", u"12", false, prSyntax, u"12"},
         {u"[##", u"1", false, prSyntax, u"1"},
+        // A count running into the end after characters were normalised:
+        // a malformed picture leaves the text as it was.
+        {u"!*2", u"ab", false, prSyntax, u"ab"},
         // An unbounded repetition of something that can match nothing stops.
         {u"*[#]x", u"x", false, prComplete, u"x"},
         {u"**[#]", u"12a", false, prError, u"12a"},

@@ -156,23 +156,18 @@ TEST_F(Validators, RangeOnAnInputLine)
     EXPECT_TRUE(line->Valid(cmOK));
 }
 
-// A sorted list of strings for the lookup, searched by binary search.
-class TStrings : public TSortedStrings {
+// The sorted wide-string collection a lookup searches; notes when it is
+// freed.
+class TStrings : public TUnicodeStringCollection {
 public:
-    TStrings(std::vector<std::u16string> items, bool* freed) : items_(std::move(items)), freed_(freed)
+    TStrings(std::initializer_list<std::u16string_view> items, bool* freed) : TUnicodeStringCollection(4, 4), freed_(freed)
     {
-        std::sort(items_.begin(), items_.end());
+        for (std::u16string_view s : items)
+            Insert(s);
     }
     ~TStrings() override { *freed_ = true; }
-    bool Search(const std::u16string& key, int32_t& index) override
-    {
-        auto it = std::lower_bound(items_.begin(), items_.end(), key);
-        index = int32_t(it - items_.begin());
-        return it != items_.end() && *it == key;
-    }
 
 private:
-    std::vector<std::u16string> items_;
     bool* freed_;
 };
 

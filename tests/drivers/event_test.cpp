@@ -316,6 +316,15 @@ protected:
         DoneKeyboard();
     }
 
+    // The next key event, given the decoder a few polls to get there.
+    TEvent NextKey()
+    {
+        TEvent e;
+        for (int tries = 0; tries < 50 && e.What == evNothing; ++tries)
+            GetKeyEvent(e);
+        return e;
+    }
+
     test::ScopedEnv term_{"TERM", "xterm"};
     test::ScopedEnv lang_{"LANG", "C.UTF-8"};
     test::PtyTerminal pty_{80, 25};
@@ -354,14 +363,34 @@ TEST_F(KeyEvents, DeliversNormalisedKeysWithCharacterAndShift)
         {kbEnter, 13, 0},
     };
     for (const auto& x : expected) {
-        TEvent e;
-        for (int tries = 0; tries < 50 && e.What == evNothing; ++tries)
-            GetKeyEvent(e);
+        const TEvent e = NextKey();
         ASSERT_EQ(e.What, evKeyDown);
         EXPECT_EQ(e.KeyCode, x.code) << std::hex << e.KeyCode;
         EXPECT_EQ(e.UnicodeChar, x.unicode);
         EXPECT_EQ(e.KeyShift, x.shift);
     }
+}
+
+// Pasted text arrives as keys without a scan code, which IsPastedKey tells
+// from typed keys.
+TEST_F(KeyEvents, PastedTextHasNoScanCode)
+{
+    script_.Add("\x1b[200~x\xd0\x96\x1b[201~x");
+    struct {
+        uint16_t code;
+        uint16_t unicode;
+        bool pasted;
+    } expected[] = {{0x0078, u'x', true}, {0x003F, u'Ж', true}, {0x2D78, u'x', false}};
+    for (const auto& x : expected) {
+        const TEvent e = NextKey();
+        ASSERT_EQ(e.What, evKeyDown);
+        EXPECT_EQ(e.KeyCode, x.code) << std::hex << e.KeyCode;
+        EXPECT_EQ(e.UnicodeChar, x.unicode);
+        EXPECT_EQ(IsPastedKey(e), x.pasted);
+    }
+    TEvent command;
+    command.What = evCommand;
+    EXPECT_FALSE(IsPastedKey(command));
 }
 
 // ---- Mouse -------------------------------------------------------------------------

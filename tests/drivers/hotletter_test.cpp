@@ -39,3 +39,24 @@ TEST(HotLetters, AltCodesOnlyForLettersThatHaveOne)
     EXPECT_FALSE(IsAltHotKey(0, u'Я')); // no Alt code: never a match, not even for code 0
     EXPECT_FALSE(IsAltHotKey(0, 0));
 }
+
+TEST(HotLetters, AltWithALetterBeyondAsciiMatchesItsHotLetter)
+{
+    // Alt with a Cyrillic letter keeps the letter: the "?" scan code and the
+    // character, as the keyboard delivers it.
+    TEvent altYa;
+    altYa.What = evKeyDown;
+    altYa.KeyCode = 0x3500;
+    altYa.UnicodeChar = u'я';
+    altYa.KeyShift = kbAltShift;
+    EXPECT_TRUE(IsAltHotKey(altYa, u'Я'));
+    EXPECT_FALSE(IsAltHotKey(altYa, u'Б'));
+    TEvent plainYa = altYa;
+    plainYa.KeyShift = 0; // the bare letter is no Alt key
+    EXPECT_FALSE(IsAltHotKey(plainYa, u'Я'));
+    TEvent altX;
+    altX.What = evKeyDown;
+    altX.KeyCode = kbAltX;
+    altX.KeyShift = kbAltShift;
+    EXPECT_TRUE(IsAltHotKey(altX, u'X'));
+}

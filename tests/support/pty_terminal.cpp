@@ -78,6 +78,20 @@ termios PtyTerminal::Settings() const
     return t;
 }
 
+void UseAsChildTerminal(int fd, bool standardError, const char* term, const char* lang)
+{
+    dup2(fd, 0);
+    dup2(fd, 1);
+    if (standardError)
+        dup2(fd, 2);
+    TerminalInputFd = 0;
+    TerminalOutputFd = 1;
+    setenv("TERM", term, 1);
+    setenv("LANG", lang, 1);
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "ZEM_DISABLE_SGR_EXT_MODE_MOUSE", "KORVANE_ESC_DELAY"})
+        unsetenv(name);
+}
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name)
 {
     const char* old = std::getenv(name);

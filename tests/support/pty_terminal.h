@@ -27,6 +27,13 @@ private:
     int savedIn_, savedOut_;
 };
 
+// In a child process: fd becomes standard input and output (and standard
+// error when asked) and the terminal the drivers use, with TERM and LANG as
+// given and none of the variables that would change how the terminal is
+// handled (LC_ALL, LC_CTYPE, COLORTERM, ZEM_DISABLE_SGR_EXT_MODE_MOUSE,
+// KORVANE_ESC_DELAY).
+void UseAsChildTerminal(int fd, bool standardError, const char* term, const char* lang);
+
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
 public:

@@ -112,6 +112,22 @@ VtermCell VtermScreen::Cell(int column, int row) const
     return out;
 }
 
+void VtermScreen::Resize(int columns, int rows)
+{
+    vterm_set_size(vt_, rows, columns);
+    vterm_screen_flush_damage(screen_);
+    columns_ = columns;
+    rows_ = rows;
+}
+
+std::u16string VtermScreen::RowText(int y) const
+{
+    std::u16string text;
+    for (int x = 0; x < columns_; ++x)
+        text += Cell(x, y).text;
+    return text;
+}
+
 int VtermScreen::CursorColumn() const
 {
     VTermPos pos;
@@ -195,6 +211,25 @@ void DrainedPty::Reader()
             counted_ += keepFrom;
         scan.erase(0, keepFrom);
         arrived_.notify_all();
+    }
+}
+
+void DrainedPty::Resize(int columns, int rows)
+{
+    winsize ws{};
+    ws.ws_col = (unsigned short)columns;
+    ws.ws_row = (unsigned short)rows;
+    ioctl(slave_, TIOCSWINSZ, &ws);
+}
+
+void DrainedPty::Type(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n > 0)
+            bytes.remove_prefix(size_t(n));
+        else if (!(n < 0 && (errno == EINTR || errno == EAGAIN)))
+            throw std::runtime_error("cannot write to the pty");
     }
 }
 

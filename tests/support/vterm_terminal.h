@@ -44,6 +44,11 @@ public:
     bool CursorVisible() const { return cursorVisible_; }
     int Columns() const { return columns_; }
     int Rows() const { return rows_; }
+    // The terminal window changes size (what is shown is kept where it fits).
+    void Resize(int columns, int rows);
+    // Row y as text, a cluster per cell (the right half of a wide one adds
+    // nothing).
+    std::u16string RowText(int y) const;
 
 private:
     static int SetTermProp(int prop, void* value, void* user);
@@ -68,6 +73,10 @@ public:
     DrainedPty& operator=(const DrainedPty&) = delete;
 
     int Slave() const { return slave_; }
+    // The terminal window changes size.
+    void Resize(int columns, int rows);
+    // Writes bytes as typed at the terminal.
+    void Type(std::string_view bytes);
     // Every byte written to the slave before this call and not yet
     // collected. Waits for them by sending a marker through the pty.
     std::string Collect();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "support/pty_terminal.h"
 #include "terminal/cell.h"
 #include "terminal/unicode.h"
 
@@ -258,6 +259,28 @@ TEST(CodePageTest, SingleByteConversions)
         EXPECT_EQ(ToCodePage(std::u16string(1, char16_t(b)), cpLatin1), std::string(1, char(b)));
     }
     EXPECT_EQ(Utf8ToUtf16("\xD0\x97\xE6\x89\x93\xF0\x9F\x98\x80"), u"З打\U0001F600");
+}
+
+// As POSIX chooses the character-type locale: the first of LC_ALL, LC_CTYPE
+// and LANG that is set and not empty, then ".UTF-8" or ".UTF8" in any case.
+TEST(LocaleTest, FirstNonEmptyOfLcAllLcCtypeLangDecides)
+{
+    const struct {
+        const char *all, *ctype, *lang;
+        bool utf8;
+    } cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", true},  {nullptr, nullptr, "C", false},
+        {"C.UTF-8", nullptr, nullptr, true},      {"C", nullptr, "C.UTF-8", false},
+        {"", "de_DE.utf8", "C", true},            {nullptr, "POSIX", "C.UTF-8", false},
+        {"", "", "ru_RU.Utf-8", true},            {"", "", "", false},
+        {nullptr, nullptr, nullptr, false},       {"en_US.ISO-8859-1", "C.UTF-8", "C.UTF-8", false},
+    };
+    for (const auto& c : cases) {
+        test::ScopedEnv all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype), lang("LANG", c.lang);
+        EXPECT_EQ(LangIsUtf8(), c.utf8) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+                                          << (c.lang ? c.lang : "-");
+        EXPECT_EQ(DefaultSystemCodePage(), c.utf8 ? cpUtf8 : cpLatin1);
+    }
 }
 
 } // namespace

@@ -39,6 +39,7 @@ struct Key {
     uint16_t code;
     char16_t uni;
     TEnhancedShiftState shift;
+    bool pasted = false;
 };
 
 TEnhancedKeyEvent Expected(const Key& k)
@@ -48,8 +49,13 @@ TEnhancedKeyEvent Expected(const Key& k)
     e.UnicodeChar = k.uni;
     e.AsciiChar = uint8_t(k.code & 0xFF);
     e.ShiftState = k.shift;
+    e.Flags = k.pasted ? kfPasted : 0;
     return e;
 }
+
+// A pasted character: no scan code, the byte ('?' above 127) and the
+// character.
+Key P(char16_t c) { return Key{uint16_t(c < 0x80 ? c : u'?'), c, 0, true}; }
 
 struct Chunk {
     std::string bytes;
@@ -306,6 +312,34 @@ const KeyCase Utf8[] = {
 INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8),
                          [](const auto& info) { return std::string(info.param.name); });
 
+const std::string PasteOn = E + "[200~", PasteOff = E + "[201~";
+const Key Enter{0x1C0D, 0x0D, 0};
+const KeyCase Paste[] = {
+    {"Text", {{PasteOn + "ab" + PasteOff + "c", 0}}, {P('a'), P('b'), {0x2E63, 'c', 0}}},
+    // Nothing inside is a sequence, a prefix or an Alt key.
+    {"Escapes_and_prefixes_are_text", {{PasteOn + E + "x" + E + "[A\x1a" "q\x17" + PasteOff, 0}},
+     {P('x'), P('['), P('A'), P('q')}},
+    {"Utf8_and_surrogates", {{PasteOn + "\xc3\xa9\xf0\x9f\x98\x80" + PasteOff, 0}},
+     {P(0xE9), P(0xD83D), P(0xDE00)}},
+    {"Single_byte_input", {{PasteOn + "\xe9" + PasteOff, 0}}, {P(0xE9)}, "xterm", "C"},
+    {"Tab_kept_other_controls_dropped", {{PasteOn + "a\tb\x01\x7f\xc2\x85" + PasteOff, 0}},
+     {P('a'), P('\t'), P('b')}},
+    // Line breaks become one Enter after the paste.
+    {"Line_breaks_give_one_enter_after_the_end", {{PasteOn + "a\r\nb\n" + PasteOff + "c", 0}},
+     {P('a'), P('b'), Enter, {0x2E63, 'c', 0}}},
+    {"End_marker_across_reads", {{PasteOn + "a" + E + "[20", 0}, {"1~b", 20}}, {P('a'), {0x3062, 'b', 0}}},
+    {"Broken_end_marker_is_text", {{PasteOn + E + "[201x" + PasteOff, 0}},
+     {P('['), P('2'), P('0'), P('1'), P('x')}},
+    // No end marker: after a pause the paste is over and keys are keys.
+    {"Missing_end_marker_times_out", {{PasteOn + "a\n", 0}, {"b", 200}, {E + "x", 1000}},
+     {P('a'), P('b'), Enter, {0x2D00, 0, 0}}},
+    {"Prefix_before_the_paste_is_dropped", {{E, 0}, {PasteOn + "x" + PasteOff + "y", Apart}},
+     {P('x'), {0x1579, 'y', 0}}},
+    {"Empty_paste", {{PasteOn + PasteOff + "z", 0}}, {{0x2C7A, 'z', 0}}},
+};
+INSTANTIATE_TEST_SUITE_P(Paste, KeyDecoding, ::testing::ValuesIn(Paste),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- The table and the tree ---------------------------------------------------
 
 TEST(KeySequenceTable, EveryRowIsShortAndStartsWithEscape)
@@ -401,6 +435,143 @@ TEST_F(KeyboardFrontEnd, PrefixAtTheEndOfInputGivesNoKey)
     EXPECT_TRUE(KeyboardInputClosed());
 }
 
+// A lone ESC is a prefix waiting for its key, but the poll never waits for
+// that key: the caller's loop goes on, and a mouse report read meanwhile
+// reaches the mouse queue.
+TEST_F(KeyboardFrontEnd, PendingPrefixNeverHoldsThePoll)
+{
+    script_.Add(E);
+    script_.Add(E + "[<35;5;3M", 100);
+    script_.Add("x", 5000);
+    StartMouse();
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    const int64_t afterEsc = script_.Now();
+    EXPECT_LE(afterEsc, EscapeWaitMs); // only the wait for a sequence's rest
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    EXPECT_EQ(script_.Now(), afterEsc);
+    EXPECT_FALSE(KeyboardInputPending());
+
+    ASSERT_TRUE(WaitForInput(1000));
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    TMouseEvent m;
+    ASSERT_TRUE(PollTerminalMouseEvent(m));
+    EXPECT_EQ(m, (TMouseEvent{0, 4, 2, maMove}));
+
+    // Seconds later the key completes the prefix.
+    ASSERT_TRUE(WaitForInput(10000));
+    EXPECT_EQ(GetEnhancedKeyEvent(), Expected({0x2D00, 0, A}));
+}
+
+// A large paste arrives character by character, however many reads it
+// takes, and the keys typed after it are keys again.
+TEST_F(KeyboardFrontEnd, MegabytePasteKeepsEveryCharacterAndTheKeyAfter)
+{
+    std::string text;
+    while (text.size() < (1u << 20))
+        text += "paste me\n";
+    script_.Add(E + "[200~" + text + E + "[201~" + "z");
+    StartKeyboard();
+    size_t pasted = 0;
+    std::vector<TEnhancedKeyEvent> rest;
+    while (KeyboardInputPending()) {
+        const TEnhancedKeyEvent e = GetEnhancedKeyEvent();
+        if (e.Flags & kfPasted)
+            pasted += rest.empty() && e.VirtualScanCode == e.AsciiChar ? 1 : 0;
+        else if (!(e == NilEnhancedKeyEvent))
+            rest.push_back(e);
+    }
+    EXPECT_EQ(pasted, text.size() / 9 * 8);
+    EXPECT_EQ(rest, (std::vector<TEnhancedKeyEvent>{Expected({0x1C0D, 0x0D, 0}), Expected({0x2C7A, 'z', 0})}));
+    EXPECT_FALSE(KeyboardPasting());
+}
+
+// Input follows the same locale choice as output: LC_CTYPE outranks LANG.
+TEST_F(KeyboardFrontEnd, LocaleVariablesChooseUtf8Input)
+{
+    testing::TEnvVar all("LC_ALL"), ctype("LC_CTYPE");
+    all.Set(nullptr);
+    ctype.Set("en_US.UTF-8");
+    script_.Add("\xc3\xa9");
+    StartKeyboard("xterm", "C");
+    EXPECT_EQ(DrainKeys(), (std::vector<TEnhancedKeyEvent>{Expected({0x353F, 0xE9, 0})}));
+}
+
+class EscDelay : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        saved_ = EscDelayMs;
+        env_.Set(nullptr);
+    }
+    void TearDown() override
+    {
+        EscDelayMs = saved_;
+        InputTest::TearDown();
+    }
+    int saved_ = 0;
+    testing::TEnvVar env_{"KORVANE_ESC_DELAY"};
+};
+
+// With a delay, a lone ESC that no key follows in time is Esc itself; an
+// ESC with its key in time, and the other prefixes, keep their meaning.
+TEST_F(EscDelay, LoneEscAfterTheDelayIsEsc)
+{
+    const struct {
+        const char* name;
+        int delay;
+        std::string first;
+        int pause;
+        std::vector<Key> keys;
+    } cases[] = {
+        {"no_delay_keeps_the_prefix", 0, E, 3000, {{0x2D00, 0, A}}},
+        {"key_within_the_delay", 100, E, 60, {{0x2D00, 0, A}}},
+        {"key_after_the_delay", 100, E, 300, {{0x011B, 0, 0}, {0x2D78, 'x', 0}}},
+        {"other_prefix_waits", 100, "\x1a", 300, {{0x2D00, 0, A}}},
+    };
+    for (const auto& c : cases) {
+        script_.Clear();
+        script_.Add(c.first);
+        script_.Add("x", c.pause);
+        StartKeyboard();
+        EscDelayMs = c.delay;
+        std::vector<TEnhancedKeyEvent> want;
+        for (const Key& k : c.keys)
+            want.push_back(Expected(k));
+        EXPECT_EQ(DrainKeys(), want) << c.name;
+        DoneKeyboard();
+    }
+
+    // Nothing after the ESC: the idle wait ends when the Esc falls due.
+    script_.Clear();
+    script_.Add(E);
+    StartKeyboard();
+    EscDelayMs = 250;
+    EXPECT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent);
+    const int64_t start = script_.Now();
+    EXPECT_FALSE(WaitForInput(100));
+    EXPECT_TRUE(WaitForInput(1000));
+    EXPECT_EQ(script_.Now(), start + 250);
+    EXPECT_TRUE(KeyboardInputPending());
+    EXPECT_EQ(PollEnhancedKeyEvent(), Expected({0x011B, 0, 0}));
+}
+
+TEST_F(EscDelay, TakenFromTheEnvironmentWhenANumber)
+{
+    const struct {
+        const char* value;
+        int result;
+    } cases[] = {{"250", 250}, {"0", 0}, {"60000", 60000}, {"", 7}, {"abc", 7}, {"-5", 7},
+                 {"25ms", 7}, {"60001", 7}, {"99999999999999999999", 7}};
+    for (const auto& c : cases) {
+        env_.Set(c.value);
+        EscDelayMs = 7;
+        StartKeyboard();
+        EXPECT_EQ(EscDelayMs, c.result) << "'" << c.value << "'";
+        DoneKeyboard();
+    }
+}
+
 TEST_F(KeyboardFrontEnd, ClosedPipeEndsInputAndWaitingSleeps)
 {
     int p[2];
@@ -476,6 +647,42 @@ TEST_F(KeyboardFrontEnd, XtermMetaModeSavedAndRestored)
 }
 
 // ---- Raw mode on a pseudo-terminal ----------------------------------------------
+
+// Job control: the terminal is handed back (settings and meta mode) and
+// taken again, while input read before stays to be decoded.
+TEST_F(KeyboardFrontEnd, SuspendHandsTheTerminalBackAndKeepsReadInput)
+{
+    int master, slave;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    TerminalInputFd = slave;
+    termios before{}, now{};
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    term_.Set("xterm");
+    InitKeyboard();
+    EXPECT_EQ(Output(), "\033[?1036s\033[?1036h");
+    ASSERT_EQ(write(master, "ab", 2), 2);
+    ASSERT_TRUE(WaitForInput(1000));
+    EXPECT_EQ(GetEnhancedKeyEvent().UnicodeChar, u'a'); // "b" waits in the ring
+
+    SuspendKeyboard();
+    EXPECT_EQ(Output(), "\033[?1036r");
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(std::memcmp(&now, &before, sizeof before), 0);
+    SuspendKeyboard(); // twice is once
+    EXPECT_EQ(Output(), "");
+
+    ResumeKeyboard();
+    EXPECT_EQ(Output(), "\033[?1036s\033[?1036h");
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_EQ(GetEnhancedKeyEvent().UnicodeChar, u'b');
+
+    DoneKeyboard();
+    ASSERT_EQ(tcgetattr(slave, &now), 0);
+    EXPECT_EQ(std::memcmp(&now, &before, sizeof before), 0);
+    close(master);
+    close(slave);
+}
 
 TEST_F(KeyboardFrontEnd, RawModeRestoresTheSettingsExactly)
 {

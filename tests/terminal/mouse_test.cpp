@@ -333,6 +333,17 @@ const ModeCase ModeCases[] = {
     {"cons25", nullptr, mmNone},
     {"vt100", nullptr, mmNone},
     {nullptr, nullptr, mmNone},
+    // Terminals of today under names of their own track like xterm; their
+    // TERM names the terminal, so COLORTERM does not change it.
+    {"tmux-256color", nullptr, mmXtermAnyMotion},
+    {"tmux", "gnome-terminal", mmXtermAnyMotion},
+    {"alacritty", nullptr, mmXtermAnyMotion},
+    {"foot-extra", nullptr, mmXtermAnyMotion},
+    {"st-256color", nullptr, mmXtermAnyMotion},
+    {"st", nullptr, mmXtermAnyMotion},
+    {"stterm", nullptr, mmNone},
+    {"wezterm", nullptr, mmXtermAnyMotion},
+    {"contour-latest", nullptr, mmXtermAnyMotion},
 };
 INSTANTIATE_TEST_SUITE_P(Terms, MouseModeSelection, ::testing::ValuesIn(ModeCases),
                          [](const auto& info) { return test::ParamName(ModeCaseName(info.param)); });

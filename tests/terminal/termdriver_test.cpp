@@ -73,7 +73,7 @@ std::string Shown(const std::string& s)
 TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndFirstUpdateIsMinimal)
 {
     Screen s("xterm-256color", "C.UTF-8", 10, 3);
-    EXPECT_BYTES("\e[?1049h\e[H\e[?12l\e[?25h\e[?12;25h\e[?12l\e[?25h\e(B\e)0\e[0m\e[H\e[2J", s.startup);
+    EXPECT_BYTES("\e[?1049h\e[?2004h\e[H\e[?12l\e[?25h\e[?12;25h\e[?12l\e[?25h\e(B\e)0\e[0m\e[H\e[2J", s.startup);
     EXPECT_EQ(10, ScreenWidth);
     EXPECT_EQ(3, ScreenHeight);
     EXPECT_EQ(cpUtf8, OutputCodePage);
@@ -391,10 +391,25 @@ TEST(TerminalDriver, ShutdownLeavesAlternateScreenAndRestoresSettings)
     pty.Drain();
     DoneEnhancedVideo();
     // Wrap, switched off by every update, is on again for the shell.
-    EXPECT_BYTES("\e[H\e[?12l\e[?25h\e[?12;25h\e[H\e[?7h\e[?1049l", pty.Drain());
+    EXPECT_BYTES("\e[H\e[?12l\e[?25h\e[?12;25h\e[H\e[?7h\e[?2004l\e[?1049l", pty.Drain());
     termios after = pty.Settings();
     EXPECT_EQ(0, std::memcmp(&before, &after, sizeof before));
     EXPECT_FALSE(EnhancedVideoStarted());
+}
+
+// The locale variables that outrank LANG decide the output too.
+TEST(TerminalDriver, LocaleVariablesChooseUtf8Output)
+{
+    const struct {
+        const char *all, *ctype, *lang;
+        uint16_t page;
+    } cases[] = {{"C.UTF-8", nullptr, nullptr, cpUtf8}, {nullptr, "C.UTF-8", "C", cpUtf8},
+                 {"C", nullptr, "C.UTF-8", cpLatin1}};
+    for (const auto& c : cases) {
+        ScopedEnv all("LC_ALL", c.all), ctype("LC_CTYPE", c.ctype);
+        Screen s("xterm", c.lang, 10, 2);
+        EXPECT_EQ(c.page, OutputCodePage) << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-");
+    }
 }
 
 TEST(TerminalDriver, LinuxConsoleSingleByteSelectsCodePage437)
@@ -448,6 +463,11 @@ TEST(TerminalDriver, TermSelectsFamilyByPrefix)
         {"rxvt-unicode", ttXterm}, {"linux", ttLinux}, {"vt220", ttVt220}, {"vt100", ttVt100},
         {"cons25", ttCons}, {"ansi", ttAnsi}, {"beterm", ttBeterm}, {"konsole-256color", ttXterm},
         {"Xterm", ttVt100},
+        // Terminals of today that speak xterm's sequences under names of
+        // their own; "st" counts alone or with a suffix after "-".
+        {"tmux-256color", ttXterm}, {"tmux", ttXterm}, {"alacritty", ttXterm}, {"foot", ttXterm},
+        {"foot-extra", ttXterm}, {"st-256color", ttXterm}, {"st", ttXterm}, {"stterm", ttVt100},
+        {"wezterm", ttXterm}, {"contour", ttXterm},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.table, TerminalTableFor(c.term)) << (c.term ? c.term : "(unset)");
