@@ -16,21 +16,14 @@
 #include "dialogs/listbox.h"
 #include "menus/statusline.h"
 #include "objects/stringcollection.h"
+#include "demo/memory_rows.h"
 #include "support/scripted_program.h"
-#include "terminal/unicode.h"
 #include "views/scrollbar.h"
 
 using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-std::string Utf8(const std::u16string& s)
-{
-    std::string out;
-    AppendUtf8(out, s);
-    return out;
-}
 
 // The demo's status line, and cmTestDialog inserting a test dialog into the
 // desktop as the demo application does.
@@ -146,7 +139,7 @@ TEST(TestDialog, ShowsItsControlsInSeveralScripts)
     p.program->Script(CommandEvent(cmTestDialog));
     p.program->Do([&] {
         for (int i = 0; i < 16; ++i)
-            rows.push_back(Utf8(Columns(p.screen, kTestDialogLeft, kTestDialogTop + i, 45)));
+            rows.push_back(Utf8Columns(p.screen, kTestDialogLeft, kTestDialogTop + i, 45));
         // "За́ек" from column 58 of row 15: four cells, the accent in the
         // cell of the letter before it.
         for (int x = 58; x < 62; ++x)
@@ -230,7 +223,7 @@ TEST(TestDialog, EachCommandOpensAnotherAndAltF3ClosesTheSelectedOne)
         EXPECT_EQ(ws[0], first);
         EXPECT_TRUE(first->GetState(sfSelected | sfActive));
         EXPECT_TRUE(CommandEnabled(cmClose));
-        EXPECT_EQ(Utf8(Columns(p.screen, kTestDialogLeft, kTestDialogTop, 45)), kTestDialog[0]);
+        EXPECT_EQ(Utf8Columns(p.screen, kTestDialogLeft, kTestDialogTop, 45), kTestDialog[0]);
     });
     prog.Script(KeyDown(kbAltF3));
     prog.Do([&] {
