@@ -100,7 +100,7 @@ TDialog* NewTestDialog()
     // Inserted by position, so the list keeps this order; "За́ек" has a
     // combining acute after its first "а".
     auto* items = new TUnicodeStringCollection(10, 5);
-    const char16_t* texts[] = {u"Зебра", u"林檎", u"Third", u"Peach", u"За́ек",
+    const char16_t* texts[] = {u"Зебра", u"林檎", u"Third", u"Peach", u"За\u0301ек",
                                u"Item six", u"Jaguar", u"Melon", u"Ninth", u"Last item"};
     for (int32_t i = 0; i < 10; ++i)
         items->AtInsert(i, texts[i]);
