@@ -4,6 +4,7 @@
 // and an emoji, so that wide characters, combining marks and grapheme
 // clusters pass through every text-drawing path.
 #include "app/program.h"
+#include "dialogs/dialog.h"
 
 namespace korvane {
 
@@ -12,7 +13,8 @@ public:
     // The application with this program's menu bar and status line.
     TDemoApp();
 
-    // The application's handling first; cmAbout opens the About box; then
+    // The application's handling first; cmAbout opens the About box and
+    // cmTestDialog a test dialog; then
     // every event that is not a command is cleared, so nothing leaves the
     // application unhandled.
     void HandleEvent(TEvent& event) override;
@@ -25,6 +27,11 @@ public:
     // The About box: a message box centred on the desktop with four centred
     // lines in several scripts and an OK button; its result is ignored.
     void AboutBox();
+    // A new test dialog on the desktop, not run modally, so it stays open
+    // beside anything else: check boxes, a horizontal and a vertical scroll
+    // bar, two input lines, a list box and a button, labelled in several
+    // scripts. Closed like any window (Alt+F3, its close icon).
+    void TestDialog();
 };
 
 // The demo's menu and status definitions, for the views above and their
@@ -33,5 +40,8 @@ TMenu* DemoMenu();
 TStatusDef* DemoStatusDefs();
 // The About box's text: four lines, each centred.
 extern const char16_t AboutText[];
+// The test dialog, built in the order its controls take the focus; nullptr
+// when it cannot be made. Not inserted anywhere.
+TDialog* NewTestDialog();
 
 } // namespace korvane

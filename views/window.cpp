@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "views/commandset.h"
+#include "views/scrollbar.h"
 
 namespace korvane {
 
@@ -177,6 +178,17 @@ void TWindow::Close()
 void TWindow::InitFrame()
 {
     Frame = new TFrame(GetExtent());
+}
+
+TScrollBar* TWindow::StandardScrollBar(uint16_t aOptions)
+{
+    const TRect r = (aOptions & sbVertical) ? TRect(Size.X - 1, 1, Size.X, Size.Y - 1)
+                                            : TRect(2, Size.Y - 1, Size.X - 2, Size.Y);
+    TScrollBar* bar = new TScrollBar(r);
+    if (aOptions & sbHandleKeyboard)
+        bar->Options |= ofPostProcess;
+    Insert(bar);
+    return bar;
 }
 
 } // namespace korvane

@@ -13,6 +13,8 @@
 
 namespace korvane {
 
+class TScrollBar;
+
 // Window flags (Flags). wfMove and wfGrow equal dmDragMove and dmDragGrow.
 enum : uint8_t {
     wfMove = 0x01,
@@ -83,6 +85,13 @@ public:
     virtual void Close();
     // A frame over the window's extent.
     virtual void InitFrame();
+
+    // A scroll bar along an edge, inserted into the window: with sbVertical
+    // the column inside the right border (rows 1 .. Size.Y - 2), otherwise
+    // the row inside the bottom border (columns 2 .. Size.X - 3). With
+    // sbHandleKeyboard it also answers the keys the focused view leaves
+    // (ofPostProcess).
+    TScrollBar* StandardScrollBar(uint16_t aOptions);
 
 private:
     void SetWindowCommands(bool enable);

@@ -9,6 +9,7 @@
 #include "app/msgbox.h"
 #include "demo/about_box.h"
 #include "demo/demoapp.h"
+#include "demo/memory_rows.h"
 #include "support/scripted_program.h"
 #include "terminal/unicode.h"
 
@@ -16,13 +17,6 @@ using namespace korvane;
 using namespace korvane::test;
 
 namespace {
-
-std::string Utf8(const std::u16string& s)
-{
-    std::string out;
-    AppendUtf8(out, s);
-    return out;
-}
 
 TEST(AboutBox, FourCentredLinesAndTheOkButton)
 {
@@ -34,7 +28,7 @@ TEST(AboutBox, FourCentredLinesAndTheOkButton)
     const std::map<char, uint8_t> shadow = {{'s', ShadowAttr}};
     p.program->Do([&] {
         for (int i = 0; i < 9; ++i)
-            rows[i] = Utf8(Columns(p.screen, kAboutLeft, kAboutTop + i, 40));
+            rows[i] = Utf8Columns(p.screen, kAboutLeft, kAboutTop + i, 40);
         for (int y = kAboutTop + 1; y <= kAboutTop + 9; ++y)
             shadowRight += p.screen.Attrs(y, shadow).substr(60, 2);
         shadowBelow = p.screen.Attrs(kAboutTop + 9, shadow).substr(22, 40);

@@ -9,38 +9,11 @@
 #include <vector>
 
 #include "demo/about_box.h"
-#include "support/tmux_pane.h"
+#include "demo/demo_pane.h"
 
-using korvane::test::Dump;
-using korvane::test::Repeat;
-using korvane::test::Screen;
-using korvane::test::TmuxPane;
+using namespace korvane::test;
 
 namespace {
-
-// The demo in a pane of its own.
-class DemoPane : public TmuxPane {
-public:
-    DemoPane(const std::string& term, const std::string& lang, bool outputToFile = false)
-        : TmuxPane(KORVANE_DEMO_PATH, term, lang, outputToFile)
-    {
-    }
-};
-
-const std::string kBar = " 打开  Edit  Help";
-const std::string kStatus = " F1 По пъ́тя  F2 打开  F3 Отваряне  F4 Νέος  Alt+F3 Zavřít  Alt-X Exit";
-const std::string kStatusF6 = " F6 Next  Shift+F6 Pref";
-const std::string kPattern = Repeat("░", 80);
-
-bool IsStartScreen(const Screen& s)
-{
-    if (s[0] != kBar || s[24] != kStatus)
-        return false;
-    for (int y = 1; y < 24; ++y)
-        if (s[size_t(y)] != kPattern)
-            return false;
-    return true;
-}
 
 // The drop-down box of the first bar entry, with the pattern right of it.
 const std::string kBoxA[] = {
@@ -59,8 +32,6 @@ bool ShowsBoxA(const Screen& s)
             return false;
     return true;
 }
-
-bool RowHas(const Screen& s, int y, const std::string& text) { return s[size_t(y)].find(text) != std::string::npos; }
 
 TEST(DemoE2E, DrawsBarStatusLineAndDesktopAndQuitsOnAltX)
 {

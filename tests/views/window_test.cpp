@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/screen_fixture.h"
+#include "views/scrollbar.h"
 #include "views/window.h"
 
 using namespace korvane;
@@ -330,6 +331,84 @@ TEST(Window, KeepsItsPlaceRelativeToTheOwnersSize)
     // Shrunk below the minimum size, it keeps at least MinWinSize.
     s.desk->ChangeBounds(TRect(0, 0, 20, 8));
     EXPECT_EQ(w->Size, MinWinSize);
+}
+
+} // namespace
+
+namespace {
+
+std::u16string ScreenColumn(const ViewScene& s, int x, int y0, int n)
+{
+    std::u16string t;
+    for (int y = y0; y < y0 + n; ++y)
+        t += s.screen.Cell(x, y).TextView();
+    return t;
+}
+
+TEST(Window, StandardScrollBarsLieInsideTheBordersAndFollowTheSize)
+{
+    ViewScene s(50, 16);
+    TWindow* w = s.Add(new TWindow(TRect(0, 0, 40, 12), u"", 0));
+    TScrollBar* v = w->StandardScrollBar(sbVertical);
+    TScrollBar* h = w->StandardScrollBar(sbHorizontal);
+    EXPECT_EQ(v->Owner, w);
+    EXPECT_EQ(h->Owner, w);
+    EXPECT_EQ(w->First(), h); // inserted in front of the frame and of each other
+    EXPECT_EQ(v->GetBounds(), TRect(39, 1, 40, 11));
+    EXPECT_EQ(h->GetBounds(), TRect(2, 11, 38, 12));
+    EXPECT_FALSE(v->Options & ofPostProcess);
+    // Over the border: the right column between the corners, the bottom row
+    // between two border cells at each end (the resize corner at the right).
+    EXPECT_EQ(ScreenColumn(s, 39, 0, 12), u"╗▲▓▓▓▓▓▓▓▓▼┘");
+    EXPECT_EQ(Columns(s.screen, 0, 11, 40), u"╚═◄" + std::u16string(34, u'▓') + u"►─┘");
+
+    TRect bigger(0, 0, 44, 14);
+    w->Locate(bigger);
+    EXPECT_EQ(v->GetBounds(), TRect(43, 1, 44, 13));
+    EXPECT_EQ(h->GetBounds(), TRect(2, 13, 42, 14));
+}
+
+TEST(Window, StandardScrollBarWithKeyboardAnswersTheFocusedViewsKeys)
+{
+    const struct {
+        const char* name;
+        uint16_t options;
+        uint16_t key;
+        int32_t value;
+    } cases[] = {
+        {"vertical", sbVertical, kbDown, 0},
+        {"vertical with keys", sbVertical | sbHandleKeyboard, kbDown, 1},
+        {"horizontal", sbHorizontal, kbRight, 0},
+        {"horizontal with keys", sbHorizontal | sbHandleKeyboard, kbRight, 1},
+    };
+    for (const auto& c : cases) {
+        ViewScene s(50, 16);
+        TWindow* w = s.Add(new TWindow(TRect(0, 0, 40, 12), u"", 0));
+        TView* inner = new FillView(TRect(2, 2, 10, 4), u'x', 0x07);
+        inner->Options |= ofSelectable;
+        w->Insert(inner);
+        TScrollBar* bar = w->StandardScrollBar(c.options);
+        bar->SetParams(0, 0, 10, 5, 1);
+        inner->Select();
+        EXPECT_EQ(bool(bar->Options & ofPostProcess), bool(c.options & sbHandleKeyboard)) << c.name;
+        TEvent e = KeyDown(c.key);
+        s.root->HandleEvent(e);
+        EXPECT_EQ(bar->Value, c.value) << c.name;
+        EXPECT_EQ(e.What == evNothing, c.value != 0) << c.name;
+    }
+}
+
+TEST(Window, StandardScrollBarsOfATinyWindowDrawNothingOutside)
+{
+    ViewScene s(20, 10);
+    s.AddBackground();
+    TWindow* w = s.Add(new TWindow(TRect(1, 1, 4, 3), u"", 0));
+    w->StandardScrollBar(sbVertical);
+    w->StandardScrollBar(sbHorizontal);
+    w->DrawView();
+    EXPECT_EQ(s.DiffFromFullRedraw(), "");
+    for (int y = 4; y < 10; ++y)
+        EXPECT_EQ(s.screen.Text(y), std::u16string(20, u'.')) << y;
 }
 
 } // namespace
