@@ -132,17 +132,6 @@ void TWindow::SizeLimits(TPoint& min, TPoint& max)
     min = MinWinSize;
 }
 
-TScrollBar* TWindow::StandardScrollBar(uint16_t aOptions)
-{
-    const TRect r = (aOptions & sbVertical) ? TRect(Size.X - 1, 1, Size.X, Size.Y - 1)
-                                            : TRect(2, Size.Y - 1, Size.X - 2, Size.Y);
-    TScrollBar* bar = new TScrollBar(r);
-    Insert(bar);
-    if (aOptions & sbHandleKeyboard)
-        bar->Options |= ofPostProcess;
-    return bar;
-}
-
 void TWindow::GetTitle(int32_t maxSize, std::u16string& title)
 {
     if (maxSize <= 0) {

@@ -86,13 +86,6 @@ public:
     // A frame over the window's extent.
     virtual void InitFrame();
 
-    // A scroll bar along an edge, inserted into the window: with sbVertical
-    // the column inside the right border (rows 1 .. Size.Y - 2), otherwise
-    // the row inside the bottom border (columns 2 .. Size.X - 3). With
-    // sbHandleKeyboard it also answers the keys the focused view leaves
-    // (ofPostProcess).
-    TScrollBar* StandardScrollBar(uint16_t aOptions);
-
 private:
     void SetWindowCommands(bool enable);
 };
