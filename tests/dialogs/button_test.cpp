@@ -214,12 +214,12 @@ TEST(Button, Keys)
         bool pressed;
     } cases[] = {
         {"alt letter from anywhere", KeyDown(GetAltCode(u'G')), false, 0, true},
-        {"bare letter left by the focused control", KeyDown(u'g'), false, 0, true},
-        {"bare upper-case letter", KeyDown(u'G'), false, 0, true},
-        {"bare letter the focused control takes", KeyDown(u'g'), false, 'g', false},
-        {"other letter", KeyDown(u'h'), false, 0, false},
-        {"space when focused", KeyDown(0x3920), true, 0, true},
-        {"space when not focused", KeyDown(0x3920), false, 0, false},
+        {"bare letter left by the focused control", TypedKey(u'g'), false, 0, true},
+        {"bare upper-case letter", TypedKey(u'G'), false, 0, true},
+        {"bare letter the focused control takes", TypedKey(u'g'), false, 'g', false},
+        {"other letter", TypedKey(u'h'), false, 0, false},
+        {"space when focused", TypedKey(u' '), true, 0, true},
+        {"space when not focused", TypedKey(u' '), false, 0, false},
         {"enter when focused", KeyDown(kbEnter), true, 0, true},
     };
     for (const auto& c : cases) {
@@ -235,6 +235,38 @@ TEST(Button, Keys)
         if (c.pressed) {
             EXPECT_EQ(after.What, evNothing) << c.name;
             EXPECT_FALSE(button->Down) << c.name;
+        }
+    }
+}
+
+// Pasted text is text: a character of it that, typed, presses the button
+// (its hot letter, Space while focused) leaves the button alone and the key
+// unhandled when pasted.
+TEST(Button, PastedKeysNeverPress)
+{
+    const struct {
+        const char* name;
+        const char16_t* title;
+        char16_t ch;
+        bool focusButton;
+    } cases[] = {
+        {"hot letter", u"~G~o", u'g', false},
+        {"upper-case hot letter", u"~G~o", u'G', false},
+        {"hot letter while focused", u"~G~o", u'g', true},
+        {"hot letter beyond ASCII", u"~Ж~дать", u'ж', false},
+        {"space while focused", u"~G~o", u' ', true},
+    };
+    for (const auto& c : cases) {
+        for (const bool pasted : {false, true}) {
+            ButtonScene b;
+            TButton* button = b.Add(new TButton(TRect(2, 2, 12, 4), c.title, 300, bfNormal));
+            b.Focus();
+            if (c.focusButton)
+                button->Select();
+            const TEvent after = b.Route(pasted ? PastedKey(c.ch) : TypedKey(c.ch));
+            const TEvent put = b.s.root->TakePending();
+            EXPECT_EQ(put.What == evCommand && put.Command == 300, !pasted) << c.name << (pasted ? " pasted" : " typed");
+            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing) << c.name << (pasted ? " pasted" : " typed");
         }
     }
 }

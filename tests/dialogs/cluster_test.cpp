@@ -186,10 +186,10 @@ TEST_F(Clusters, CheckBoxArrowsMoveOnlyTheCursorAndSpaceToggles)
     Route(KeyDown(kbDown));
     EXPECT_EQ(b->Sel, 2);
     EXPECT_EQ(b->Value, 0u);
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     EXPECT_EQ(b->Value, 4u);
     EXPECT_EQ(Row(2, 0, 6), u" [X] c");
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     EXPECT_EQ(b->Value, 0u);
 }
 
@@ -207,7 +207,7 @@ TEST_F(Clusters, HotLettersPressFromAnywhereAndPlainLettersWhenFocusedOrUnused)
     EXPECT_TRUE(b->GetState(sfFocused));
 
     // Plain letters (any case, also beyond ASCII) while focused.
-    Route(KeyDown('r'));
+    Route(TypedKey(u'r'));
     EXPECT_EQ(b->Value, 3u);
     TEvent cyr = KeyDown(0);
     cyr.UnicodeChar = u'ж';
@@ -217,7 +217,7 @@ TEST_F(Clusters, HotLettersPressFromAnywhereAndPlainLettersWhenFocusedOrUnused)
 
     // A plain letter the focused control leaves reaches the cluster after it.
     other->Select();
-    e = Route(KeyDown('g'));
+    e = Route(TypedKey(u'g'));
     EXPECT_EQ(e.What, evNothing);
     EXPECT_EQ(b->Value, 5u);
 
@@ -227,6 +227,43 @@ TEST_F(Clusters, HotLettersPressFromAnywhereAndPlainLettersWhenFocusedOrUnused)
     e = Route(KeyDown(GetAltCode('R')));
     EXPECT_EQ(e.What, evKeyDown);
     EXPECT_EQ(b->Value, 5u);
+}
+
+// A key that, typed, presses an item (its hot letter while the cluster is
+// focused or after the focused control left it, Space on the cursor's item)
+// changes nothing when pasted and goes on unhandled.
+TEST(ClusterPaste, PastedKeysPressNoItem)
+{
+    const struct {
+        const char* name;
+        bool radio;
+        bool focused;
+        char16_t ch;
+        uint32_t pressedValue;
+    } cases[] = {
+        {"hot letter while focused", false, true, u'r', 1},
+        {"hot letter beyond ASCII", false, true, u'ж', 4},
+        {"hot letter left by the focused control", false, false, u'g', 2},
+        {"space on the cursor's item", false, true, u' ', 1},
+        {"radio hot letter", true, true, u'g', 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool pasted : {false, true}) {
+            ViewScene scene(40, 8);
+            TSItem* items = Items({u"~R~ed", u"~G~reen", u"~Ж~ёлтый"});
+            TCluster* b = c.radio ? static_cast<TCluster*>(new TRadioButtons(TRect(0, 0, 30, 3), items))
+                                  : new TCheckBoxes(TRect(0, 0, 30, 3), items);
+            scene.Add(b);
+            TView* other = scene.Add(new TView(TRect(39, 7, 40, 8)));
+            other->Options |= ofSelectable;
+            (c.focused ? static_cast<TView*>(b) : other)->Select();
+            TEvent e = pasted ? PastedKey(c.ch) : TypedKey(c.ch);
+            scene.root->HandleEvent(e);
+            const std::string what = std::string(c.name) + (pasted ? " pasted" : " typed");
+            EXPECT_EQ(b->Value, pasted ? 0u : c.pressedValue) << what;
+            EXPECT_EQ(e.What, pasted ? evKeyDown : evNothing) << what;
+        }
+    }
 }
 
 TEST_F(Clusters, ClickPressesOnlyWhenReleasedOnTheSameItem)
@@ -264,10 +301,10 @@ TEST_F(Clusters, DataIsTheFourByteValue)
 {
     TCheckBoxes* b = Add(new TCheckBoxes(TRect(0, 0, 30, 3), Items({u"a", u"b", u"c"})));
     EXPECT_EQ(b->DataSize(), 4u);
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     Route(KeyDown(kbDown));
     Route(KeyDown(kbDown));
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     uint32_t v = 0;
     b->GetData(&v);
     EXPECT_EQ(v, 5u);
@@ -293,13 +330,13 @@ TEST_F(Clusters, MultiStateItemsCycleDownwardsInTheirOwnBits)
     m->SetData(&v);
     const uint32_t firstItem[] = {2, 1, 0, 2};
     for (uint32_t expect : firstItem) {
-        Route(KeyDown(' '));
+        Route(TypedKey(u' '));
         EXPECT_EQ(m->Value, expect);
         EXPECT_EQ(m->MultiMark(0), expect);
     }
     EXPECT_EQ(Row(0, 0, 5), u" [+] ");
     Route(KeyDown(kbDown));
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     EXPECT_EQ(m->Value, (2u << 2) | 2u);
     EXPECT_EQ(Row(1, 0, 5), u" [+] ");
     // State 3 has no character; a press steps it down to 2.
@@ -307,7 +344,7 @@ TEST_F(Clusters, MultiStateItemsCycleDownwardsInTheirOwnBits)
     m->SetData(&v);
     EXPECT_EQ(Row(0, 0, 5), u" [ ] "); // no character for state 3
     Route(KeyDown(kbUp));
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     EXPECT_EQ(m->MultiMark(0), 2);
     EXPECT_EQ(m->DataSize(), 4u);
 }
@@ -317,7 +354,7 @@ TEST_F(Clusters, EnableMaskDecidesSelectability)
     TCheckBoxes* b = Add(new TCheckBoxes(TRect(0, 0, 30, 3), Items({u"a", u"b", u"c"})));
     b->SetButtonState(0xFFFFFFFF, false);
     EXPECT_FALSE(b->Options & ofSelectable);
-    EXPECT_EQ(Route(KeyDown(' ')).What, evKeyDown);
+    EXPECT_EQ(Route(TypedKey(u' ')).What, evKeyDown);
     b->SetButtonState(1u << 2, true);
     EXPECT_TRUE(b->Options & ofSelectable);
     // Bits of items that do not exist do not count.
@@ -354,11 +391,11 @@ TEST_F(Clusters, PressNotifiesTheTopViewOnlyWithAnId)
     top->Insert(owner);
     TCheckBoxes* b = new TCheckBoxes(TRect(0, 0, 30, 3), Items({u"a", u"b", u"c"}));
     owner->Insert(b);
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     EXPECT_TRUE(top->notes.empty());
     b->Id = 42;
     Route(KeyDown(kbDown)); // check boxes do not notify on moves
-    Route(KeyDown(' '));
+    Route(TypedKey(u' '));
     ASSERT_EQ(top->notes.size(), 1u);
     EXPECT_EQ(top->notes[0].id, 42u);
     EXPECT_EQ(top->notes[0].data, 3.0);

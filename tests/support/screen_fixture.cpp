@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/drawbuf.h"
+#include "terminal/keyboard.h"
 
 namespace korvane::test {
 
@@ -141,6 +142,21 @@ TEvent KeyDown(uint16_t keyCode, uint8_t shift)
     e.KeyCode = keyCode;
     e.UnicodeChar = keyCode & 0xFF;
     e.KeyShift = shift;
+    return e;
+}
+
+TEvent TypedKey(char16_t ch)
+{
+    const uint8_t c = ch < 0x80 ? uint8_t(ch) : uint8_t('?');
+    TEvent e = KeyDown(uint16_t(CharToScan(c) << 8 | c));
+    e.UnicodeChar = ch;
+    return e;
+}
+
+TEvent PastedKey(char16_t ch)
+{
+    TEvent e = KeyDown(ch < 0x80 ? ch : u'?');
+    e.UnicodeChar = ch;
     return e;
 }
 
