@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/about_box.h"
 #include "demo/demo_screen.h"
 #include "support/tmux_pane.h"
 
@@ -50,7 +51,6 @@ void QuitAndExpectRestored(DemoPane& pane)
     EXPECT_EQ(pane.ExitStatus(), 0);
     pane.ExpectSettingsKept();
 }
-
 
 // Under tmux's own TERM the demo is on the alternate screen with the mouse,
 // and the shell's screen is as it was once it ends.
@@ -201,8 +201,11 @@ TEST(DemoTerminalE2E, ResizeStormEndsAsAFreshStart)
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
     pane.Keys({"M-h"}); // a menu open when it begins
     for (int i = 0; i < 100; ++i) {
-        const PaneSize z = i % 10 == 0 ? PaneSize{1, 1} : i % 10 == 5 ? PaneSize{300, 100}
-                                                                         : PaneSize{1 + (i * 37) % 300, 1 + (i * 53) % 100};
+        PaneSize z{1 + (i * 37) % 300, 1 + (i * 53) % 100};
+        if (i % 10 == 0)
+            z = {1, 1};
+        else if (i % 10 == 5)
+            z = {300, 100};
         pane.Resize(z.columns, z.rows);
     }
     pane.Resize(80, 25);
@@ -276,9 +279,7 @@ TEST(DemoTerminalE2E, StopAndContinueHandTheTerminalBackAndTakeItAgain)
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     pane.Signal(SIGCONT);
-    ASSERT_TRUE(pane.WaitFor(
-        [&](const Screen& s) { return IsStartScreen(s) && pane.Modes() == kModesRunning; },
-        &s))
+    ASSERT_TRUE(pane.WaitFor([&](const Screen& s) { return IsStartScreen(s) && pane.Modes() == kModesRunning; }, &s))
         << Dump(s);
     QuitAndExpectRestored(pane);
 }
@@ -301,6 +302,49 @@ TEST(DemoTerminalE2E, PastedTextIsNeverAKeyOrAHotLetter)
     pane.Keys({"Escape", "Escape"});
     ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
     QuitAndExpectRestored(pane);
+}
+
+// The About box drawn with its top-left corner at (left, top), desktop
+// pattern around it.
+bool ShowsAboutBoxAt(const Screen& s, int left, int top)
+{
+    const int width = 40;
+    for (int i = 0; i < 9; ++i)
+        if (s[size_t(top + i)] != Repeat("░", left) + kAboutBox[i] + Repeat("░", 80 - left - width))
+            return false;
+    return true;
+}
+
+// Pasted into the About box, neither the Ok button's hot letter nor a blank
+// (Ok has the focus) presses it: the box, dragged by its frame after the
+// paste, is still there; a typed k then closes it.
+TEST(DemoTerminalE2E, PastedTextPressesNoButton)
+{
+    const struct {
+        const char* name;
+        const char* paste;
+    } cases[] = {{"hot letter", "k"}, {"upper-case hot letter", "K"}, {"blank", " "}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoPane pane("xterm-256color", "C.UTF-8");
+        Screen s;
+        ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
+        ASSERT_TRUE(OpenHelp(pane, &s)) << Dump(s);
+        pane.Keys({"Enter"});
+        ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return ShowsAboutBoxAt(s, kAboutLeft, kAboutTop); }, &s))
+            << Dump(s);
+        pane.Tmux({"set-buffer", "-b", "kv", c.paste});
+        pane.Tmux({"paste-buffer", "-p", "-b", "kv", "-t", "demo"});
+        // Dragged by its top frame row 5 columns right and 3 rows down.
+        pane.Type("\x1b[<0;31;9M");
+        pane.Type("\x1b[<32;36;12M");
+        pane.Type("\x1b[<0;36;12m");
+        ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return ShowsAboutBoxAt(s, kAboutLeft + 5, kAboutTop + 3); }, &s))
+            << Dump(s);
+        pane.Keys({"k"});
+        ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
+        QuitAndExpectRestored(pane);
+    }
 }
 
 } // namespace

@@ -263,10 +263,11 @@ TEST(Button, PastedKeysNeverPress)
             b.Focus();
             if (c.focusButton)
                 button->Select();
+            SCOPED_TRACE(std::string(c.name) + (pasted ? " pasted" : " typed"));
             const TEvent after = b.Route(pasted ? PastedKey(c.ch) : TypedKey(c.ch));
             const TEvent put = b.s.root->TakePending();
-            EXPECT_EQ(put.What == evCommand && put.Command == 300, !pasted) << c.name << (pasted ? " pasted" : " typed");
-            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing) << c.name << (pasted ? " pasted" : " typed");
+            EXPECT_EQ(put.What == evCommand && put.Command == 300, !pasted);
+            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "drivers/commands.h"
@@ -257,11 +258,11 @@ TEST(ClusterPaste, PastedKeysPressNoItem)
             TView* other = scene.Add(new TView(TRect(39, 7, 40, 8)));
             other->Options |= ofSelectable;
             (c.focused ? static_cast<TView*>(b) : other)->Select();
+            SCOPED_TRACE(std::string(c.name) + (pasted ? " pasted" : " typed"));
             TEvent e = pasted ? PastedKey(c.ch) : TypedKey(c.ch);
             scene.root->HandleEvent(e);
-            const std::string what = std::string(c.name) + (pasted ? " pasted" : " typed");
-            EXPECT_EQ(b->Value, pasted ? 0u : c.pressedValue) << what;
-            EXPECT_EQ(e.What, pasted ? evKeyDown : evNothing) << what;
+            EXPECT_EQ(b->Value, pasted ? 0u : c.pressedValue);
+            EXPECT_EQ(e.What, pasted ? evKeyDown : evNothing);
         }
     }
 }

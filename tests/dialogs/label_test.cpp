@@ -125,10 +125,11 @@ TEST(Label, PastedHotLettersDoNotFocusTheLink)
     };
     for (const auto& c : cases) {
         for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pasted ? " pasted" : " typed"));
             LabelScene l(c.text);
             const TEvent after = l.Route(pasted ? PastedKey(c.ch) : TypedKey(c.ch));
-            EXPECT_EQ(l.link->GetState(sfFocused), !pasted) << c.name << (pasted ? " pasted" : " typed");
-            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing) << c.name << (pasted ? " pasted" : " typed");
+            EXPECT_EQ(l.link->GetState(sfFocused), !pasted);
+            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing);
         }
     }
 }
