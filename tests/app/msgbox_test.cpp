@@ -110,7 +110,7 @@ TEST(MessageBox, KeysAndClicksThatEndIt)
         {"enter presses the first button", mfYesButton | mfNoButton, {KeyDown(kbEnter)}, cmYes},
         {"space presses the first button", mfOKButton, {KeyDown(0x3920)}, cmOK},
         {"alt hot letter", mfYesButton | mfNoButton, {KeyDown(GetAltCode(u'N'))}, cmNo},
-        {"bare hot letter", mfYesButton | mfNoButton, {TypedKey(u'n')}, cmNo},
+        {"bare hot letter", mfYesButton | mfNoButton, {KeyDown(u'n')}, cmNo},
         {"tab then enter", mfOKCancel, {KeyDown(kbTab), KeyDown(kbEnter)}, cmCancel},
         // The box at (20, 8) of the screen; OK at columns 15..24, row 6 of it.
         {"click", mfOKButton, {Mouse(evMouseDown, 37, 14), Mouse(evMouseUp, 37, 14)}, cmOK},

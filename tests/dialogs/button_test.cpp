@@ -214,12 +214,12 @@ TEST(Button, Keys)
         bool pressed;
     } cases[] = {
         {"alt letter from anywhere", KeyDown(GetAltCode(u'G')), false, 0, true},
-        {"bare letter left by the focused control", TypedKey(u'g'), false, 0, true},
-        {"bare upper-case letter", TypedKey(u'G'), false, 0, true},
-        {"bare letter the focused control takes", TypedKey(u'g'), false, 'g', false},
-        {"other letter", TypedKey(u'h'), false, 0, false},
-        {"space when focused", TypedKey(u' '), true, 0, true},
-        {"space when not focused", TypedKey(u' '), false, 0, false},
+        {"bare letter left by the focused control", KeyDown(u'g'), false, 0, true},
+        {"bare upper-case letter", KeyDown(u'G'), false, 0, true},
+        {"bare letter the focused control takes", KeyDown(u'g'), false, 'g', false},
+        {"other letter", KeyDown(u'h'), false, 0, false},
+        {"space when focused", KeyDown(0x3920), true, 0, true},
+        {"space when not focused", KeyDown(0x3920), false, 0, false},
         {"enter when focused", KeyDown(kbEnter), true, 0, true},
     };
     for (const auto& c : cases) {

@@ -187,10 +187,10 @@ TEST_F(Clusters, CheckBoxArrowsMoveOnlyTheCursorAndSpaceToggles)
     Route(KeyDown(kbDown));
     EXPECT_EQ(b->Sel, 2);
     EXPECT_EQ(b->Value, 0u);
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     EXPECT_EQ(b->Value, 4u);
     EXPECT_EQ(Row(2, 0, 6), u" [X] c");
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     EXPECT_EQ(b->Value, 0u);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Clusters, HotLettersPressFromAnywhereAndPlainLettersWhenFocusedOrUnused)
     EXPECT_TRUE(b->GetState(sfFocused));
 
     // Plain letters (any case, also beyond ASCII) while focused.
-    Route(TypedKey(u'r'));
+    Route(KeyDown('r'));
     EXPECT_EQ(b->Value, 3u);
     TEvent cyr = KeyDown(0);
     cyr.UnicodeChar = u'ж';
@@ -218,7 +218,7 @@ TEST_F(Clusters, HotLettersPressFromAnywhereAndPlainLettersWhenFocusedOrUnused)
 
     // A plain letter the focused control leaves reaches the cluster after it.
     other->Select();
-    e = Route(TypedKey(u'g'));
+    e = Route(KeyDown('g'));
     EXPECT_EQ(e.What, evNothing);
     EXPECT_EQ(b->Value, 5u);
 
@@ -302,10 +302,10 @@ TEST_F(Clusters, DataIsTheFourByteValue)
 {
     TCheckBoxes* b = Add(new TCheckBoxes(TRect(0, 0, 30, 3), Items({u"a", u"b", u"c"})));
     EXPECT_EQ(b->DataSize(), 4u);
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     Route(KeyDown(kbDown));
     Route(KeyDown(kbDown));
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     uint32_t v = 0;
     b->GetData(&v);
     EXPECT_EQ(v, 5u);
@@ -331,13 +331,13 @@ TEST_F(Clusters, MultiStateItemsCycleDownwardsInTheirOwnBits)
     m->SetData(&v);
     const uint32_t firstItem[] = {2, 1, 0, 2};
     for (uint32_t expect : firstItem) {
-        Route(TypedKey(u' '));
+        Route(KeyDown(' '));
         EXPECT_EQ(m->Value, expect);
         EXPECT_EQ(m->MultiMark(0), expect);
     }
     EXPECT_EQ(Row(0, 0, 5), u" [+] ");
     Route(KeyDown(kbDown));
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     EXPECT_EQ(m->Value, (2u << 2) | 2u);
     EXPECT_EQ(Row(1, 0, 5), u" [+] ");
     // State 3 has no character; a press steps it down to 2.
@@ -345,7 +345,7 @@ TEST_F(Clusters, MultiStateItemsCycleDownwardsInTheirOwnBits)
     m->SetData(&v);
     EXPECT_EQ(Row(0, 0, 5), u" [ ] "); // no character for state 3
     Route(KeyDown(kbUp));
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     EXPECT_EQ(m->MultiMark(0), 2);
     EXPECT_EQ(m->DataSize(), 4u);
 }
@@ -355,7 +355,7 @@ TEST_F(Clusters, EnableMaskDecidesSelectability)
     TCheckBoxes* b = Add(new TCheckBoxes(TRect(0, 0, 30, 3), Items({u"a", u"b", u"c"})));
     b->SetButtonState(0xFFFFFFFF, false);
     EXPECT_FALSE(b->Options & ofSelectable);
-    EXPECT_EQ(Route(TypedKey(u' ')).What, evKeyDown);
+    EXPECT_EQ(Route(KeyDown(' ')).What, evKeyDown);
     b->SetButtonState(1u << 2, true);
     EXPECT_TRUE(b->Options & ofSelectable);
     // Bits of items that do not exist do not count.
@@ -392,11 +392,11 @@ TEST_F(Clusters, PressNotifiesTheTopViewOnlyWithAnId)
     top->Insert(owner);
     TCheckBoxes* b = new TCheckBoxes(TRect(0, 0, 30, 3), Items({u"a", u"b", u"c"}));
     owner->Insert(b);
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     EXPECT_TRUE(top->notes.empty());
     b->Id = 42;
     Route(KeyDown(kbDown)); // check boxes do not notify on moves
-    Route(TypedKey(u' '));
+    Route(KeyDown(' '));
     ASSERT_EQ(top->notes.size(), 1u);
     EXPECT_EQ(top->notes[0].id, 42u);
     EXPECT_EQ(top->notes[0].data, 3.0);

@@ -251,8 +251,7 @@ TEST_F(InputLines, PastingAMegabyteKeepsMaxLenAndNeverSplitsAPair)
     while (paste.size() < 1000000)
         paste += u"ab文\U0001F600e\u0301";
     for (char16_t c : paste) {
-        TEvent e = KeyDown(c < 0x80 ? c : u'?');
-        e.UnicodeChar = c;
+        TEvent e = PastedKey(c);
         l->HandleEvent(e);
     }
     EXPECT_EQ(l->Data.size(), 60u);

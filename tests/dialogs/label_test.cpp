@@ -85,8 +85,8 @@ TEST(Label, MouseAndHotKeysFocusTheLink)
     } cases[] = {
         {"click", Mouse(evMouseDown, 4, 2), 0, true},
         {"alt letter", KeyDown(GetAltCode(u'N')), 0, true},
-        {"bare letter left by the focused control", TypedKey(u'n'), 0, true},
-        {"bare letter the focused control takes", TypedKey(u'n'), 'n', false},
+        {"bare letter left by the focused control", KeyDown(u'n'), 0, true},
+        {"bare letter the focused control takes", KeyDown(u'n'), 'n', false},
         {"wheel", Mouse(evMouseDown, 4, 2, mbScrollWheelUp), 0, false},
         {"another letter", KeyDown(GetAltCode(u'M')), 0, false},
     };

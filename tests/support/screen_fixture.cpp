@@ -139,6 +139,8 @@ TEvent KeyDown(uint16_t keyCode, uint8_t shift)
 {
     TEvent e;
     e.What = evKeyDown;
+    if (keyCode != 0 && keyCode < 0x100)
+        keyCode = uint16_t(CharToScan(uint8_t(keyCode)) << 8 | keyCode);
     e.KeyCode = keyCode;
     e.UnicodeChar = keyCode & 0xFF;
     e.KeyShift = shift;
@@ -147,15 +149,15 @@ TEvent KeyDown(uint16_t keyCode, uint8_t shift)
 
 TEvent TypedKey(char16_t ch)
 {
-    const uint8_t c = ch < 0x80 ? uint8_t(ch) : uint8_t('?');
-    TEvent e = KeyDown(uint16_t(CharToScan(c) << 8 | c));
+    TEvent e = KeyDown(ch < 0x80 ? ch : u'?');
     e.UnicodeChar = ch;
     return e;
 }
 
 TEvent PastedKey(char16_t ch)
 {
-    TEvent e = KeyDown(ch < 0x80 ? ch : u'?');
+    TEvent e = KeyDown(0);
+    e.KeyCode = ch < 0x80 ? ch : u'?';
     e.UnicodeChar = ch;
     return e;
 }

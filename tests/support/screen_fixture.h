@@ -94,6 +94,9 @@ struct CommandStateGuard {
 };
 
 // Event builders.
+// A key as the keyboard delivers it: a code given as a bare character (no
+// scan code) gets the scan code of that character's key, as every typed key
+// has one; UnicodeChar is the low byte.
 TEvent KeyDown(uint16_t keyCode, uint8_t shift = 0);
 // A character typed on the keyboard: the scan code of its key (that of "?"
 // beyond ASCII, where the low byte is "?" too) and the character.
