@@ -39,8 +39,9 @@ struct PaneOptions {
 // The program started from a script in a pane (session "demo"), 80 x 25
 // unless the options say otherwise: the script notes the pane's terminal
 // settings before and after the run, the program's pid (file "pid") and the
-// exit status. KORVANE_ESC_DELAY and the locale variables other than LANG
-// are taken out of the program's environment unless the options set them.
+// exit status. COLORTERM, ZEM_DISABLE_SGR_EXT_MODE_MOUSE, KORVANE_ESC_DELAY,
+// LC_ALL and LC_CTYPE are taken out of the program's environment unless the
+// options set them again.
 class TmuxPane {
 public:
     TmuxPane(const std::string& program, const std::string& term, const std::string& lang,
