@@ -168,7 +168,8 @@ void TButton::HandleEvent(TEvent& event)
         ClearEvent(event);
         break;
     case evKeyDown: {
-        if (disabled)
+        // Pasted text is text: none of it is a hot letter or a press.
+        if (disabled || IsPastedKey(event))
             break;
         const char16_t hot = HotKeyChar(Title);
         if (IsAltHotKey(event, hot) ||

@@ -301,6 +301,9 @@ void TCluster::HandleEvent(TEvent& event)
         return;
     }
 
+    // Pasted text is text: none of it is a hot letter or a press.
+    if (IsPastedKey(event))
+        return;
     const char16_t typed = KeyTypedChar(event);
     const bool plainLetters = (Owner && Owner->Phase == phPostProcess) || Focused();
     for (int i = 0; i < count; ++i) {

@@ -60,6 +60,8 @@ void TLabel::HandleEvent(TEvent& event)
         break;
     case evKeyDown: {
         const char16_t hot = HotKeyChar(Text);
+        if (IsPastedKey(event)) // pasted text is text, never a hot letter
+            break;
         if (IsAltHotKey(event, hot) ||
             (hot && Owner && Owner->Phase == phPostProcess && KeyTypedChar(event) == hot))
             FocusLink(event);

@@ -239,6 +239,39 @@ TEST(Button, Keys)
     }
 }
 
+// Pasted text is text: a character of it that, typed, presses the button
+// (its hot letter, Space while focused) leaves the button alone and the key
+// unhandled when pasted.
+TEST(Button, PastedKeysNeverPress)
+{
+    const struct {
+        const char* name;
+        const char16_t* title;
+        char16_t ch;
+        bool focusButton;
+    } cases[] = {
+        {"hot letter", u"~G~o", u'g', false},
+        {"upper-case hot letter", u"~G~o", u'G', false},
+        {"hot letter while focused", u"~G~o", u'g', true},
+        {"hot letter beyond ASCII", u"~Ж~дать", u'ж', false},
+        {"space while focused", u"~G~o", u' ', true},
+    };
+    for (const auto& c : cases) {
+        for (const bool pasted : {false, true}) {
+            ButtonScene b;
+            TButton* button = b.Add(new TButton(TRect(2, 2, 12, 4), c.title, 300, bfNormal));
+            b.Focus();
+            if (c.focusButton)
+                button->Select();
+            SCOPED_TRACE(std::string(c.name) + (pasted ? " pasted" : " typed"));
+            const TEvent after = b.Route(pasted ? PastedKey(c.ch) : TypedKey(c.ch));
+            const TEvent put = b.s.root->TakePending();
+            EXPECT_EQ(put.What == evCommand && put.Command == 300, !pasted);
+            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing);
+        }
+    }
+}
+
 TEST(Button, BroadcastButtonSendsItsCommandToTheOwner)
 {
     ButtonScene b;

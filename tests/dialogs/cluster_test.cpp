@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "drivers/commands.h"
@@ -227,6 +228,43 @@ TEST_F(Clusters, HotLettersPressFromAnywhereAndPlainLettersWhenFocusedOrUnused)
     e = Route(KeyDown(GetAltCode('R')));
     EXPECT_EQ(e.What, evKeyDown);
     EXPECT_EQ(b->Value, 5u);
+}
+
+// A key that, typed, presses an item (its hot letter while the cluster is
+// focused or after the focused control left it, Space on the cursor's item)
+// changes nothing when pasted and goes on unhandled.
+TEST(ClusterPaste, PastedKeysPressNoItem)
+{
+    const struct {
+        const char* name;
+        bool radio;
+        bool focused;
+        char16_t ch;
+        uint32_t pressedValue;
+    } cases[] = {
+        {"hot letter while focused", false, true, u'r', 1},
+        {"hot letter beyond ASCII", false, true, u'ж', 4},
+        {"hot letter left by the focused control", false, false, u'g', 2},
+        {"space on the cursor's item", false, true, u' ', 1},
+        {"radio hot letter", true, true, u'g', 1},
+    };
+    for (const auto& c : cases) {
+        for (const bool pasted : {false, true}) {
+            ViewScene scene(40, 8);
+            TSItem* items = Items({u"~R~ed", u"~G~reen", u"~Ж~ёлтый"});
+            TCluster* b = c.radio ? static_cast<TCluster*>(new TRadioButtons(TRect(0, 0, 30, 3), items))
+                                  : new TCheckBoxes(TRect(0, 0, 30, 3), items);
+            scene.Add(b);
+            TView* other = scene.Add(new TView(TRect(39, 7, 40, 8)));
+            other->Options |= ofSelectable;
+            (c.focused ? static_cast<TView*>(b) : other)->Select();
+            SCOPED_TRACE(std::string(c.name) + (pasted ? " pasted" : " typed"));
+            TEvent e = pasted ? PastedKey(c.ch) : TypedKey(c.ch);
+            scene.root->HandleEvent(e);
+            EXPECT_EQ(b->Value, pasted ? 0u : c.pressedValue);
+            EXPECT_EQ(e.What, pasted ? evKeyDown : evNothing);
+        }
+    }
 }
 
 TEST_F(Clusters, ClickPressesOnlyWhenReleasedOnTheSameItem)

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/button.h"
+#include "dialogs/cluster.h"
+#include "dialogs/dialog.h"
 #include "drivers/commands.h"
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
@@ -248,8 +251,7 @@ TEST_F(InputLines, PastingAMegabyteKeepsMaxLenAndNeverSplitsAPair)
     while (paste.size() < 1000000)
         paste += u"ab文\U0001F600e\u0301";
     for (char16_t c : paste) {
-        TEvent e = KeyDown(c < 0x80 ? c : u'?');
-        e.UnicodeChar = c;
+        TEvent e = PastedKey(c);
         l->HandleEvent(e);
     }
     EXPECT_EQ(l->Data.size(), 60u);
@@ -322,6 +324,42 @@ TEST_F(InputLines, EnteringSelectsAllAndLeavingClearsTheSelection)
     EXPECT_EQ(a->SelEnd, 0);
     EXPECT_EQ(b->SelEnd, 6);
     EXPECT_EQ(b->CurPos, 0);
+}
+
+// Pasted text is typed into the focused line, letters that are hot letters
+// of the controls beside it included, and no control is pressed; a full line
+// still takes the keys.
+TEST(InputLinePaste, PastedTextIsTypedIntoTheLine)
+{
+    const struct {
+        const char* name;
+        int32_t maxLen;
+        std::u16string paste;
+        std::u16string text;
+    } cases[] = {
+        {"letters, digits and blanks", 40, u"Go ok 42", u"Go ok 42"},
+        {"beyond ASCII and a pair", 40, u"Жёлтый 打 \U0001F600", u"Жёлтый 打 \U0001F600"},
+        {"more than fits", 3, u"ok Go", u"ok "},
+    };
+    for (const auto& c : cases) {
+        CommandStateGuard guard;
+        ViewScene scene(40, 8);
+        TDialog* dialog = scene.Add(new TDialog(TRect(0, 0, 40, 8), u""));
+        dialog->Insert(new TButton(TRect(2, 4, 12, 6), u"~O~k", 300, bfNormal));
+        TCheckBoxes* boxes = new TCheckBoxes(TRect(14, 4, 30, 5), NewSItem(u"~G~o", nullptr));
+        dialog->Insert(boxes);
+        TInputLine* line = new TInputLine(TRect(2, 2, 30, 3), c.maxLen);
+        dialog->Insert(line);
+        line->Select();
+        for (char16_t ch : c.paste) {
+            TEvent e = PastedKey(ch);
+            scene.root->HandleEvent(e);
+            EXPECT_EQ(e.What, evNothing) << c.name;
+        }
+        EXPECT_EQ(line->Data, c.text) << c.name;
+        EXPECT_EQ(scene.root->TakePending().What, evNothing) << c.name;
+        EXPECT_EQ(boxes->Value, 0u) << c.name;
+    }
 }
 
 TEST_F(InputLines, DataIsTheTextInAnAlignedRecordArea)

@@ -31,14 +31,14 @@ public:
 };
 
 struct LabelScene {
-    LabelScene() : s(30, 6)
+    explicit LabelScene(const char16_t* text = u"~N~ame") : s(30, 6)
     {
         dialog = s.Add(new TDialog(TRect(0, 0, 30, 6), u""));
         link = new Control(TRect(10, 2, 20, 3));
         other = new Control(TRect(10, 3, 20, 4));
         dialog->Insert(link);
         dialog->Insert(other);
-        label = new TLabel(TRect(2, 2, 9, 3), u"~N~ame", link);
+        label = new TLabel(TRect(2, 2, 9, 3), text, link);
         dialog->Insert(label);
         other->Select();
     }
@@ -108,6 +108,30 @@ TEST(Label, MouseAndHotKeysFocusTheLink)
     l.label->Link = nullptr;
     EXPECT_EQ(l.Route(KeyDown(GetAltCode(u'N'))).What, evNothing);
     EXPECT_TRUE(l.other->GetState(sfFocused));
+}
+
+// A letter that, typed, focuses the link does nothing when pasted: the key
+// goes on unhandled and the focus stays where it was.
+TEST(Label, PastedHotLettersDoNotFocusTheLink)
+{
+    const struct {
+        const char* name;
+        const char16_t* text;
+        char16_t ch;
+    } cases[] = {
+        {"hot letter", u"~N~ame", u'n'},
+        {"upper-case hot letter", u"~N~ame", u'N'},
+        {"hot letter beyond ASCII", u"~И~мя", u'и'},
+    };
+    for (const auto& c : cases) {
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pasted ? " pasted" : " typed"));
+            LabelScene l(c.text);
+            const TEvent after = l.Route(pasted ? PastedKey(c.ch) : TypedKey(c.ch));
+            EXPECT_EQ(l.link->GetState(sfFocused), !pasted);
+            EXPECT_EQ(after.What, pasted ? evKeyDown : evNothing);
+        }
+    }
 }
 
 } // namespace

@@ -278,6 +278,18 @@ TEST_F(MenuViews, ShortcutWhileIdleBecomesACommand)
     ExpectCommand(cmOpen);
 }
 
+// While the bar is idle, pasted text neither opens a drop-down nor issues a
+// shortcut: the letters of its entries go on unhandled.
+TEST_F(MenuViews, PastedLettersAreLeftAloneWhileIdle)
+{
+    for (char16_t ch : {u'f', u'F', u'w', u'x', u'ф'}) {
+        const TEvent e = Route(PastedKey(ch));
+        EXPECT_EQ(e.What, evKeyDown) << char(ch);
+        ExpectNothingPending();
+        EXPECT_EQ(OpenBoxes(), 0);
+    }
+}
+
 TEST_F(MenuViews, AltLetterOpensTheDropDownAndEscClosesEverything)
 {
     root->Push(TEvent()); // the box draws its highlight after its first poll

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drivers/drawbuf.h"
+#include "terminal/keyboard.h"
 
 namespace korvane::test {
 
@@ -138,9 +139,26 @@ TEvent KeyDown(uint16_t keyCode, uint8_t shift)
 {
     TEvent e;
     e.What = evKeyDown;
+    if (keyCode != 0 && keyCode < 0x100)
+        keyCode = uint16_t(CharToScan(uint8_t(keyCode)) << 8 | keyCode);
     e.KeyCode = keyCode;
     e.UnicodeChar = keyCode & 0xFF;
     e.KeyShift = shift;
+    return e;
+}
+
+TEvent TypedKey(char16_t ch)
+{
+    TEvent e = KeyDown(ch < 0x80 ? ch : u'?');
+    e.UnicodeChar = ch;
+    return e;
+}
+
+TEvent PastedKey(char16_t ch)
+{
+    TEvent e = KeyDown(0);
+    e.KeyCode = ch < 0x80 ? ch : u'?';
+    e.UnicodeChar = ch;
     return e;
 }
 

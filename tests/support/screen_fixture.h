@@ -94,7 +94,15 @@ struct CommandStateGuard {
 };
 
 // Event builders.
+// A key as the keyboard delivers it: a code given as a bare character (no
+// scan code) gets the scan code of that character's key, as every typed key
+// has one; UnicodeChar is the low byte.
 TEvent KeyDown(uint16_t keyCode, uint8_t shift = 0);
+// A character typed on the keyboard: the scan code of its key (that of "?"
+// beyond ASCII, where the low byte is "?" too) and the character.
+TEvent TypedKey(char16_t ch);
+// The same character pasted: no scan code, as bracketed paste delivers it.
+TEvent PastedKey(char16_t ch);
 TEvent CommandEvent(uint16_t command, void* info = nullptr);
 TEvent BroadcastEvent(uint16_t command, void* info = nullptr);
 TEvent Mouse(uint32_t what, int x, int y, uint8_t buttons = mbLeftButton, bool dbl = false);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -87,6 +88,17 @@ std::string Dump(const Screen& s)
 }
 
 TmuxPane::TmuxPane(const std::string& program, const std::string& term, const std::string& lang, bool outputToFile)
+    : TmuxPane(program, term, lang, [&] {
+          PaneOptions o;
+          o.outputToFile = outputToFile;
+          return o;
+      }())
+{
+}
+
+TmuxPane::TmuxPane(const std::string& program, const std::string& term, const std::string& lang,
+                   const PaneOptions& options)
+    : rows_(options.rows)
 {
     static int serial = 0;
     socket_ = "korvane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
@@ -94,22 +106,31 @@ TmuxPane::TmuxPane(const std::string& program, const std::string& term, const st
     if (mkdtemp(dir))
         dir_ = dir;
     std::ofstream script(dir_ + "/run.sh");
+    // The program is exec'd by a shell that notes its own pid first, so the
+    // pid file names the program itself.
     script << "cd '" << dir_ << "'\n"
            << "stty -g > before\n"
-           << "env -u COLORTERM -u ZEM_DISABLE_SGR_EXT_MODE_MOUSE -u LC_ALL -u LC_CTYPE TERM='" << term
-           << "' LANG='" << lang << "' '" << program << "'" << (outputToFile ? " > out" : "") << "\n"
+           << options.prelude << "\n"
+           << "env -u COLORTERM -u ZEM_DISABLE_SGR_EXT_MODE_MOUSE -u LC_ALL -u LC_CTYPE -u KORVANE_ESC_DELAY TERM='"
+           << term << "' LANG='" << lang << "' " << options.env << " sh -c 'echo $$ > pid; exec \"$0\"' '" << program
+           << "'" << (options.outputToFile ? " > out" : "") << "\n"
            << "echo $? > status.tmp\n"
            << "stty -g > after\n"
            << "mv status.tmp status\n"
            << "exec sleep 600\n";
     script.close();
-    Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x", "80", "-y", "25", "sh " + dir_ + "/run.sh"});
+    const std::string shell = options.jobControl ? "env -i PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
+                                                 : "sh " + dir_ + "/run.sh";
+    Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x", std::to_string(options.columns), "-y",
+          std::to_string(options.rows), shell});
+    if (options.jobControl)
+        Keys({"sh " + dir_ + "/run.sh", "Enter"});
 }
 
 TmuxPane::~TmuxPane()
 {
     Tmux({"kill-server"});
-    for (const char* f : {"run.sh", "before", "after", "status", "status.tmp", "out"})
+    for (const char* f : {"run.sh", "before", "after", "status", "status.tmp", "out", "pid"})
         unlink((dir_ + "/" + f).c_str());
     rmdir(dir_.c_str());
 }
@@ -130,7 +151,7 @@ Screen TmuxPane::Rows()
             line.pop_back();
         rows.push_back(line);
     }
-    rows.resize(25);
+    rows.resize(size_t(rows_));
     return rows;
 }
 
@@ -190,11 +211,38 @@ void TmuxPane::ExpectSettingsKept()
     const std::string before = File("before");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(File("after"), before);
-    EXPECT_EQ(Tmux({"display", "-p", "-t", "demo",
-                    "alternate=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag} "
-                    "mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"},
-                   true),
-              "alternate=0 cursor=1 wrap=1 mouse=0000\n");
+    EXPECT_EQ(Modes(), kModesRestored);
+}
+
+std::string TmuxPane::Modes()
+{
+    return Tmux({"display", "-p", "-t", "demo",
+                 "alternate=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag} "
+                 "mouse=#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{mouse_sgr_flag}"},
+                true);
+}
+
+void TmuxPane::Resize(int columns, int rows)
+{
+    rows_ = rows;
+    Tmux({"resize-window", "-t", "demo", "-x", std::to_string(columns), "-y", std::to_string(rows)});
+}
+
+bool TmuxPane::Signal(int sig)
+{
+    const std::string file = dir_ + "/pid";
+    pid_t pid = 0;
+    if (!PollUntil([&] { return (pid = std::atoi(ReadFile(file).c_str())) > 0; }))
+        return false;
+    return kill(pid, sig) == 0;
+}
+
+std::string TmuxPane::Settings()
+{
+    std::string tty = Tmux({"display", "-p", "-t", "demo", "#{pane_tty}"}, true);
+    while (!tty.empty() && tty.back() == '\n')
+        tty.pop_back();
+    return RunCommand({"stty", "-g", "-F", tty}, true);
 }
 
 } // namespace korvane::test

@@ -25,20 +25,36 @@ bool PollUntil(const std::function<bool()>& done);
 // The rows numbered, one a line, for failure messages.
 std::string Dump(const Screen& s);
 
-// The program started from a script in an 80 x 25 pane (session "demo"):
-// the script notes the pane's terminal settings before and after the run
-// and the exit status.
+// How a pane is set up beyond the program, TERM and LANG.
+struct PaneOptions {
+    int columns = 80, rows = 25;
+    bool outputToFile = false; // standard output to the file "out"
+    std::string env;           // more assignments for the program's environment
+    std::string prelude;       // a shell command run before the program
+    // The script runs as a job of an interactive bash with job control
+    // rather than as the pane's own process, so that a stop really stops.
+    bool jobControl = false;
+};
+
+// The program started from a script in a pane (session "demo"), 80 x 25
+// unless the options say otherwise: the script notes the pane's terminal
+// settings before and after the run, the program's pid (file "pid") and the
+// exit status. COLORTERM, ZEM_DISABLE_SGR_EXT_MODE_MOUSE, KORVANE_ESC_DELAY,
+// LC_ALL and LC_CTYPE are taken out of the program's environment unless the
+// options set them again.
 class TmuxPane {
 public:
     TmuxPane(const std::string& program, const std::string& term, const std::string& lang,
              bool outputToFile = false);
+    TmuxPane(const std::string& program, const std::string& term, const std::string& lang,
+             const PaneOptions& options);
     ~TmuxPane();
     TmuxPane(const TmuxPane&) = delete;
     TmuxPane& operator=(const TmuxPane&) = delete;
 
     std::string Tmux(std::vector<std::string> args, bool capture = false);
 
-    // The pane's rows, trailing blanks removed.
+    // The pane's rows, trailing blanks removed: as many as the pane has.
     Screen Rows();
     // The pane's rows with their colours as escape sequences (capture-pane
     // -e), from row first to row last.
@@ -64,9 +80,24 @@ public:
     // pane's own modes are back as a new pane has them.
     void ExpectSettingsKept();
 
+    // The pane's modes: alternate screen, cursor shown, wrap, and the mouse
+    // modes (any motion, button motion, standard, SGR).
+    std::string Modes();
+    // Modes as a new pane has them: normal screen, cursor shown, wrap on,
+    // no mouse tracking.
+    static constexpr const char* kModesRestored = "alternate=0 cursor=1 wrap=1 mouse=0000\n";
+    // Makes the pane columns x rows.
+    void Resize(int columns, int rows);
+    // Sends sig to the program once it is running (its pid file written);
+    // false when it never ran or the signal could not be sent.
+    bool Signal(int sig);
+    // The settings of the pane's terminal now, as stty -g prints them.
+    std::string Settings();
+
 private:
     std::string socket_;
     std::string dir_;
+    int rows_ = 25;
 };
 
 } // namespace korvane::test
