@@ -159,6 +159,28 @@ public:
         return a.TextView() == b.TextView();
     }
 
+    // A key for hashing: equal cells give equal keys, whatever the storage
+    // of their text.
+    uint64_t HashKey() const
+    {
+        uint64_t look = uint64_t(attributes_ & ~kStringBit) | uint64_t(fg_) << 16 | uint64_t(bg_) << 24;
+        if (!(attributes_ & kStringBit))
+            return look | uint64_t(data_) << 32;
+        std::u16string_view t = Str()->text;
+        if (t.size() == 1)
+            return look | uint64_t(t[0]) << 32;
+        uint64_t h = 0xCBF29CE484222325ull ^ t.size();
+        for (char16_t u : t)
+            h = (h ^ u) * 0x100000001B3ull;
+        return look ^ (h << 26) ^ (uint64_t(1) << 63);
+    }
+    // True when both cells have the same bytes: the same look, storage and
+    // unit or shared string.
+    bool SameBytes(const TEnhancedVideoCell& o) const
+    {
+        return attributes_ == o.attributes_ && fg_ == o.fg_ && bg_ == o.bg_ && data_ == o.data_;
+    }
+
     // Builds a cell whose one-unit text is held as a string; only for
     // checking that storage does not change equality.
     static TEnhancedVideoCell WithStringStorage(std::u16string_view text);

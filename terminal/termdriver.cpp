@@ -1,5 +1,6 @@
 #include "terminal/termdriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,8 @@
 #include <unicode/utf16.h>
 
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "terminal/scrollbands.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
 
@@ -110,6 +113,8 @@ void AppendMove(std::string& out, int ox, int oy, int x, int y)
         out += "\e[";
         AppendNumber(out, unsigned(y > oy ? y - oy : oy - y));
         out += y > oy ? 'B' : 'A';
+    } else if (x == 1 && y == 1) {
+        out += "\e[H";
     } else {
         out += "\e[";
         AppendNumber(out, unsigned(y));
@@ -174,13 +179,20 @@ struct TLook {
 };
 
 // Appends the SGR sequence that turns the rendition of `from` into that of
-// `to`; nothing when they render the same.
-void AppendAttributes(std::string& out, const TLook& from, const TLook& to)
+// `to`; nothing when they render the same. Without `from` (the terminal's
+// rendition is not known) the sequence starts with a reset and names both
+// colours.
+void AppendAttributes(std::string& out, const TLook* from, const TLook& to)
 {
-    TRendition o = RenditionOf(from.fg, from.bg, from.attrs);
+    TRendition o{};
+    if (from) {
+        o = RenditionOf(from->fg, from->bg, from->attrs);
+    } else {
+        o.fg = o.bg = ~0u; // after the reset: the terminal's own colours
+    }
     TRendition n = RenditionOf(to.fg, to.bg, to.attrs);
     size_t start = out.size();
-    out += "\e[";
+    out += from ? "\e[" : "\e[0;";
     size_t params = out.size();
 
     // Switch off first, in attribute order; a shared "off" code clears its
@@ -202,7 +214,13 @@ void AppendAttributes(std::string& out, const TLook& from, const TLook& to)
     if (n.bold && !o.bold) out += "1;";
     if (n.faint && !o.faint) out += "2;";
     if (n.italic && !o.italic) out += "3;";
-    if (n.underline != o.underline) out += n.underline == 2 ? "21;" : "4;";
+    if (n.underline != o.underline) {
+        // Terminals that keep the two underline styles apart do not take
+        // "4" for a change from double to single.
+        if (o.underline)
+            out += "24;";
+        out += n.underline == 2 ? "21;" : "4;";
+    }
     if (n.blinkSlow && !o.blinkSlow) out += "5;";
     if (n.blinkFast && !o.blinkFast) out += "6;";
     if (n.inverse && !o.inverse) out += "7;";
@@ -266,48 +284,58 @@ char AsciiReplacement(char16_t c)
     }
 }
 
-void AppendCluster(std::string& out, std::u16string_view text)
+// Appends the bytes of one cell's text. A cell is one column (two for a
+// wide cluster), so the text is made into something the terminal draws in
+// that place: a cluster of control characters (CR LF) becomes the one glyph
+// of its first, controls after the first character are dropped, and a text
+// that starts with a mark, which the terminal would join to the cell before,
+// gets a no-break space to sit on. True when terminals may still disagree
+// on the width of what was written.
+bool AppendCluster(std::string& out, std::u16string_view text)
 {
     char16_t buf[16];
     std::u16string safe;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsControl(text[i])) {
-            // Rare: copy once and replace every control in it.
-            if (text.size() <= 16) {
-                std::memcpy(buf, text.data(), text.size() * sizeof(char16_t));
-                for (size_t j = 0; j < text.size(); ++j)
-                    if (IsControl(buf[j]))
-                        buf[j] = ControlGlyph(buf[j]);
-                text = std::u16string_view(buf, text.size());
-            } else {
-                safe.assign(text);
-                for (char16_t& ch : safe)
-                    if (IsControl(ch))
-                        ch = ControlGlyph(ch);
+    if (!text.empty() && IsControl(text[0])) {
+        buf[0] = ControlGlyph(text[0]);
+        text = std::u16string_view(buf, 1);
+    } else {
+        for (size_t i = 1; i < text.size(); ++i) {
+            if (IsControl(text[i])) {
+                // Rare: copy once without the controls.
+                for (char16_t ch : text)
+                    if (!IsControl(ch))
+                        safe += ch;
                 text = safe;
+                break;
             }
-            break;
         }
     }
     if (OutputCodePage == cpUtf8) {
-        if (text.size() == 1 && text[0] < 0x80)
+        if (text.size() == 1 && text[0] < 0x80) {
             out += char(text[0]);
-        else
-            AppendUtf8(out, text);
-        return;
+            return false;
+        }
+        if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
+            out += "\xC2\xA0"; // U+00A0
+        AppendUtf8(out, text);
+        return ClusterWidthUncertain(text);
+    }
+    if (text.empty()) {
+        out += ' ';
+        return false;
     }
     if (text.size() == 1) {
         char16_t c = text[0];
         if (c < 0x80) {
             out += char(c);
-            return;
+            return false;
         }
         if (!lineDrawOn.empty() && !lineDrawOff.empty()) {
             if (char letter = LineDrawingChar(c)) {
                 out += lineDrawOn;
                 out += letter;
                 out += lineDrawOff;
-                return;
+                return false;
             }
         }
     }
@@ -329,15 +357,35 @@ void AppendCluster(std::string& out, std::u16string_view text)
             out.back() = r;
     if (ExtendedGraphemeClusterDisplayWidth(text) == 2)
         out += ' ';
+    return false;
 }
+
+// ---- what the terminal is known to be in ----
+
+// The cursor, the rendition and automatic wrap as the driver left them,
+// carried from one update to the next so that an update sends only what
+// differs. Anything else that writes to the terminal makes them unknown.
+struct TKnownState {
+    int x = -1, y = -1; // cursor, 1-based; -1 unknown (the column alone can be)
+    bool lookKnown = false;
+    TLook look;
+    bool wrapOff = false;
+    bool cellsKnown = false; // false: the next update writes every cell
+};
+TKnownState known;
+
+// Answers to the mode requests sent at start-up.
+bool syncOutput = false; // mode 2026 (synchronized output) confirmed
+int marginAnswer = 0;    // 1 or 2 when mode 69 (left and right margins) is known
+
+constexpr std::string_view kSyncBegin = "\e[?2026h";
+constexpr std::string_view kSyncEnd = "\e[?2026l";
 
 // ---- the update ----
 
 struct TUpdate {
     std::string out;
-    int knownX = -1, knownY = -1;
     bool mustSetPosition = true;
-    TLook known;
     int pendingBreaks = 0;
     // Pending run of blanks.
     int runLength = 0;
@@ -345,39 +393,55 @@ struct TUpdate {
 
     void BeginItem()
     {
-        for (; pendingBreaks > 0; --pendingBreaks)
+        for (; pendingBreaks > 0; --pendingBreaks) {
             out += "\r\n";
+            known.x = 1;
+            if (known.y > 0)
+                ++known.y;
+        }
     }
     void SetLook(const TLook& look)
     {
-        if (look == known)
+        if (known.lookKnown && look == known.look)
             return;
         BeginItem();
-        AppendAttributes(out, known, look);
-        known = look;
+        AppendAttributes(out, known.lookKnown ? &known.look : nullptr, look);
+        known.look = look;
+        known.lookKnown = true;
+    }
+    void WrapOff()
+    {
+        if (known.wrapOff)
+            return;
+        BeginItem();
+        out += "\e[?7l";
+        known.wrapOff = true;
     }
     void FlushRun(int c, int r)
     {
         if (runLength <= 0)
             return;
         TLook look = runLook;
-        // The foreground of a blank is not seen, so the known one can stay,
-        // unless that would move the background to the other colour path.
-        if (!(look.attrs & kForegroundVisibleInBlank) && Path16(known.fg, look.bg) == Path16(look.fg, look.bg))
-            look.fg = known.fg;
+        // The foreground of a blank is not seen, so the known one can stay
+        // (after a reset, the usual one), unless that would move the
+        // background to the other colour path.
+        const uint8_t keep = known.lookKnown ? known.look.fg : uint8_t(7);
+        if (!(look.attrs & kForegroundVisibleInBlank) && Path16(keep, look.bg) == Path16(look.fg, look.bg))
+            look.fg = keep;
+        WrapOff();
         SetLook(look);
         BeginItem();
         out.append(size_t(runLength), ' ');
-        knownX = c;
-        knownY = r;
+        known.x = c;
+        known.y = r;
         runLength = 0;
     }
     void MoveTo(int x, int y)
     {
         BeginItem();
-        AppendMove(out, knownX, knownY, x, y);
-        knownX = x;
-        knownY = y;
+        AppendMove(out, known.x, known.y, x, y);
+        known.x = x;
+        known.y = y;
     }
 };
 
@@ -403,16 +467,29 @@ inline int CellWidth(const TEnhancedVideoCell& c)
     return ExtendedGraphemeClusterDisplayWidth(t);
 }
 
-// Writes one non-blank cell at the current position.
-void WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
+// Writes one non-blank cell at the current position; true when the
+// terminal's cursor column is not known after it.
+bool WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
 {
+    u.WrapOff();
     u.SetLook(LookOf(cell));
     u.BeginItem();
-    AppendCluster(u.out, cell.TextView());
+    return AppendCluster(u.out, cell.TextView());
+}
+
+// The cell as it can be written where its second half has no room: a wide
+// cluster becomes a blank.
+TEnhancedVideoCell NarrowCell(const TEnhancedVideoCell& cell)
+{
+    TEnhancedVideoCell c = cell;
+    if (CellWidth(c) == 2)
+        c.SetUnit(u' ');
+    return c;
 }
 
 // Which cells of OldEnhancedVideoBuf start a wide cluster: the terminal's
 // layout. Kept from one update to the next; rebuilt when the size changes.
+// A wide cluster in the last column is shown as a blank.
 std::vector<uint8_t> oldLayout;
 
 void RebuildOldLayout(size_t cells)
@@ -420,7 +497,7 @@ void RebuildOldLayout(size_t cells)
     oldLayout.assign(cells, 0);
     const int width = ScreenWidth;
     for (size_t row = 0; width > 0 && row * width < cells; ++row) {
-        for (int c = 0; c < width; ++c) {
+        for (int c = 0; c + 1 < width; ++c) {
             size_t i = row * width + c;
             if (CellWidth(OldEnhancedVideoBuf[i]) == 2) {
                 oldLayout[i] = 1;
@@ -430,37 +507,167 @@ void RebuildOldLayout(size_t cells)
     }
 }
 
+// ---- moving bands of rows with a scroll region ----
+
+TScrollFinder scrollFinder;
+std::vector<TScrollBand> scrollBands;
+std::vector<uint8_t> rowChanged;
+// Per row, the columns [from, to) whose content the terminal shows is not
+// known (left blank by a scroll): written whatever the cells hold.
+std::vector<int> unknownFrom, unknownTo;
+
+bool ScrollRegionsUsable()
+{
+    if (TerminalKind != tmOrdinary)
+        return false;
+    return TerminalTable == ttXterm || TerminalTable == ttLinux || TerminalTable == ttVt100 ||
+           TerminalTable == ttVt220;
+}
+
+// The bytes that shift a band on the terminal: left and right margins when
+// the band is narrower than the screen (mode 69), the scroll region when it
+// is not the whole screen, then scroll up or down (SU/SD on the xterm
+// family, index at the bottom margin or reverse index at the top on the
+// others), and every margin back. The cursor is left somewhere unknown.
+void AppendScroll(TUpdate& u, const TScrollBand& b)
+{
+    std::string& out = u.out;
+    u.BeginItem();
+    const int width = ScreenWidth, height = ScreenHeight;
+    const bool margins = b.Left > 0 || b.Right < width;
+    const bool toggleMode = margins && marginAnswer != 1;
+    const bool region = b.RegionTop() > 0 || b.RegionBottom() < height;
+    const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
+    if (toggleMode)
+        out += "\e[?69h";
+    if (margins) {
+        out += "\e[";
+        AppendNumber(out, unsigned(b.Left + 1));
+        out += ';';
+        AppendNumber(out, unsigned(b.Right));
+        out += 's';
+    }
+    if (region) {
+        out += "\e[";
+        AppendNumber(out, unsigned(b.RegionTop() + 1));
+        out += ';';
+        AppendNumber(out, unsigned(b.RegionBottom()));
+        out += 'r';
+    }
+    if (TerminalTable == ttXterm) {
+        out += "\e[";
+        if (n > 1)
+            AppendNumber(out, n);
+        out += b.Shift > 0 ? 'S' : 'T';
+    } else {
+        out += "\e[";
+        AppendNumber(out, unsigned(b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1));
+        out += ";1H";
+        for (unsigned i = 0; i < n; ++i)
+            out += b.Shift > 0 ? "\n" : "\eM";
+    }
+    if (region)
+        out += "\e[r";
+    if (margins)
+        out += "\e[s";
+    if (toggleMode)
+        out += "\e[?69l";
+    known.x = known.y = -1;
+}
+
+// Moves the band in OldEnhancedVideoBuf and the layout as the terminal just
+// did; the rows it leaves are not known until written.
+void ShiftShown(const TScrollBand& b)
+{
+    const size_t width = ScreenWidth;
+    TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    const size_t left = size_t(b.Left), count = size_t(b.Right - b.Left);
+    auto swapRows = [&](int r, int from) {
+        TEnhancedVideoCell* a = ob + size_t(r) * width + left;
+        TEnhancedVideoCell* s = ob + size_t(from) * width + left;
+        std::swap_ranges(a, a + count, s);
+        uint8_t* la = oldLayout.data() + size_t(r) * width + left;
+        uint8_t* ls = oldLayout.data() + size_t(from) * width + left;
+        std::swap_ranges(la, la + count, ls);
+    };
+    if (b.Shift > 0)
+        for (int r = b.Top; r < b.Bottom; ++r)
+            swapRows(r, r + b.Shift);
+    else
+        for (int r = b.Bottom - 1; r >= b.Top; --r)
+            swapRows(r, r + b.Shift);
+    for (int r = b.VacatedTop(); r < b.VacatedBottom(); ++r) {
+        std::fill_n(oldLayout.data() + size_t(r) * width + left, count, uint8_t(0));
+        if (unknownTo[size_t(r)] <= unknownFrom[size_t(r)]) {
+            unknownFrom[size_t(r)] = b.Left;
+            unknownTo[size_t(r)] = b.Right;
+        } else {
+            unknownFrom[size_t(r)] = std::min(unknownFrom[size_t(r)], b.Left);
+            unknownTo[size_t(r)] = std::max(unknownTo[size_t(r)], b.Right);
+        }
+    }
+    for (int r = b.RegionTop(); r < b.RegionBottom(); ++r)
+        rowChanged[size_t(r)] = 1;
+}
+
+// Finds the bands that moved and shifts them on the terminal.
+void ScrollMovedBands(TUpdate& u)
+{
+    const int width = ScreenWidth, height = ScreenHeight;
+    const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
+    const TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    const bool margins = TerminalTable == ttXterm && marginAnswer != 0;
+    scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, scrollBands);
+    for (const TScrollBand& b : scrollBands) {
+        AppendScroll(u, b);
+        ShiftShown(b);
+    }
+}
+
 void TerminalUpdate(bool force)
 {
     TUpdate& u = update;
     u.out.clear();
-    u.knownX = u.knownY = -1;
     u.mustSetPosition = true;
-    u.known = TLook{};
     u.pendingBreaks = 0;
     u.runLength = 0;
 
-    u.out += "\e[0;40;37m\e[?7l";
     const int width = ScreenWidth, height = ScreenHeight;
     const size_t cells = size_t(width) * height;
     if (EnhancedVideoBuf.size() < cells || OldEnhancedVideoBuf.size() < cells)
         return;
+    if (syncOutput)
+        u.out += kSyncBegin;
+    const size_t empty = u.out.size();
     if (oldLayout.size() != cells)
         RebuildOldLayout(cells);
     const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
     TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
-    const bool consTail = TerminalKind == tmCons && width >= 2 && height >= 1 && !(nb[cells - 2] == ob[cells - 2]);
+    const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
 
+    // Cells have no undefined bytes: a row with the same bytes is
+    // unchanged, and so is its layout.
+    rowChanged.resize(size_t(height));
+    unknownFrom.assign(size_t(height), 0);
+    unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
+    known.cellsKnown = true;
+    for (int r = 0; r < height; ++r)
+        rowChanged[size_t(r)] = std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
+                                            static_cast<const void*>(ob + size_t(r) * width), rowBytes) != 0;
+    if (!force && ScrollRegionsUsable() && unknownTo[0] == 0)
+        ScrollMovedBands(u);
+
+    const bool consTail = TerminalKind == tmCons && width >= 2 && height >= 1 && !(nb[cells - 2] == ob[cells - 2]);
     for (int r = 1; r <= height; ++r) {
         const int count = (TerminalKind == tmCons && r == height) ? width - 2 : width;
         const TEnhancedVideoCell* nrow = nb + size_t(r - 1) * width;
         TEnhancedVideoCell* orow = ob + size_t(r - 1) * width;
         uint8_t* layout = oldLayout.data() + size_t(r - 1) * width;
+        const int uFrom = unknownFrom[size_t(r - 1)], uTo = unknownTo[size_t(r - 1)];
         u.runLength = 0;
-        // Cells have no undefined bytes: a row with the same bytes is
-        // unchanged, and so is its layout.
-        if (!force && std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow),
-                                  size_t(width) * sizeof(TEnhancedVideoCell)) == 0) {
+        if (!force && uTo <= uFrom &&
+            (!rowChanged[size_t(r - 1)] ||
+             std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow), rowBytes) == 0)) {
             u.mustSetPosition = true;
             continue;
         }
@@ -478,9 +685,13 @@ void TerminalUpdate(bool force)
                 layout[c - 1] = 0;
                 continue;
             }
-            const int w = CellWidth(n);
+            int w = CellWidth(n);
+            // A wide cluster with no room for its second half is a blank.
+            const bool blank = n.IsUnit(u' ') || (w == 2 && c == width);
+            if (w == 2 && c == width)
+                w = 1;
             layout[c - 1] = w == 2;
-            if (!force && c != forceColumn) {
+            if (!force && c != forceColumn && !(c > uFrom && c <= uTo)) {
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
                     unchanged = nrow[c] == orow[c];
@@ -504,7 +715,7 @@ void TerminalUpdate(bool force)
             } else if (oldWideHere) {
                 forceColumn = c + 1;
             }
-            if (n.IsUnit(u' ')) {
+            if (blank) {
                 TLook look = LookOf(n);
                 if (u.runLength > 0 && !BlankJoins(u.runLook, look))
                     u.FlushRun(c, r);
@@ -514,24 +725,29 @@ void TerminalUpdate(bool force)
                 continue;
             }
             u.FlushRun(c, r);
-            WriteCell(u, n);
+            const bool uncertain = WriteCell(u, n);
             if (w == 2) {
-                u.knownX = c + 2 > width ? -1 : c + 2;
+                known.x = c + 2 > width ? -1 : c + 2;
                 skipNext = true;
             } else {
-                u.knownX = c + 1;
+                known.x = c + 1;
             }
-            u.knownY = r;
+            known.y = r;
+            if (uncertain) {
+                // Terminals draw this cluster at differing widths: the next
+                // cell is placed absolutely.
+                known.x = -1;
+                u.mustSetPosition = true;
+            }
         }
         u.FlushRun(count + 1, r);
         if (force)
             ++u.pendingBreaks;
         else
             u.mustSetPosition = true;
-        // The terminal now shows this row.
-        for (int c = 0; c < width; ++c)
-            if (!(orow[c] == nrow[c]))
-                orow[c] = nrow[c];
+        // The terminal now shows this row; equal cells take the new cell's
+        // bytes too, so the row compares equal in bytes next time.
+        std::copy(nrow, nrow + width, orow);
     }
     u.pendingBreaks = 0;
 
@@ -539,12 +755,16 @@ void TerminalUpdate(bool force)
         size_t last = cells - 1, before = cells - 2;
         u.MoveTo(width, height);
         u.out += '\b';
-        WriteCell(u, nb[last]);
+        WriteCell(u, NarrowCell(nb[last]));
         u.out += "\b\e[1@";
-        WriteCell(u, nb[before]);
-        u.knownX = u.knownY = -1;
+        WriteCell(u, NarrowCell(nb[before]));
+        known.x = known.y = -1;
     }
     u.MoveTo(CursorX + 1, CursorY + 1);
+    if (u.out.size() == empty)
+        return; // nothing changed and the cursor is where it was
+    if (syncOutput)
+        u.out += kSyncEnd;
     TermWrite(u.out);
 }
 
@@ -584,9 +804,13 @@ void DriverSetCursorPos(uint16_t x, uint16_t y)
     if (TerminalKind == tmConsoleDevice && ConsoleDeviceHooks.SetCursor) {
         ConsoleDeviceHooks.SetCursor(x, y);
     } else {
+        // From where the terminal's cursor is known to be; absolute when
+        // that is not known.
         std::string out;
-        AppendMove(out, CursorX + 1, CursorY + 1, x + 1, y + 1);
+        AppendMove(out, known.x, known.y, x + 1, y + 1);
         TermWrite(out);
+        known.x = x + 1;
+        known.y = y + 1;
     }
     CursorX = x;
     CursorY = y;
@@ -602,6 +826,11 @@ void DriverClearScreen()
     std::string out = "\e[0m";
     out += Cap(capClearScreen);
     TermWrite(out);
+    // The terminal's own colours (not a look of the cells), the cursor at
+    // home and every cell blank, as both buffers will be.
+    known.lookKnown = false;
+    known.x = known.y = 1;
+    known.cellsKnown = true;
 }
 
 bool DriverSetVideoMode(const TVideoMode& mode)
@@ -615,7 +844,34 @@ bool DriverSetVideoMode(const TVideoMode& mode)
     ScreenWidth = uint16_t(usable);
     ScreenHeight = mode.Row;
     ScreenColor = true;
+    // Terminals move the cursor and rearrange what they show when resized.
+    InvalidateTerminalState();
     return true;
+}
+
+// What an update may leave switched on if it is cut off half-way: the end
+// of a synchronized frame, a scroll region, left and right margins.
+std::string_view UpdateRestoreBytes()
+{
+    if (TerminalKind != tmOrdinary)
+        return "";
+    if (TerminalTable == ttXterm)
+        return "\e[?2026l\e[r\e[?69l";
+    return ScrollRegionsUsable() ? "\e[r" : "";
+}
+
+// Asks the terminal whether it knows synchronized output (mode 2026) and
+// left and right margins (mode 69); the key reader hands the answers to
+// TerminalModeAnswer. Only on the xterm family, and only while the input
+// does not echo, so that an answer never shows up on the screen.
+void RequestTerminalModes()
+{
+    if (TerminalTable != ttXterm || TerminalKind != tmOrdinary)
+        return;
+    termios t{};
+    if (tcgetattr(TerminalInputFd, &t) != 0 || (t.c_lflag & ECHO))
+        return;
+    TermWrite("\e[?2026$p\e[?69$p");
 }
 
 // Every update switches automatic wrap off; the shell behind the program
@@ -625,7 +881,8 @@ constexpr std::string_view kWrapOn = "\e[?7h";
 // What puts the terminal back if the process dies without shutting down.
 void RegisterEmergencyRestore()
 {
-    std::string bytes = "\e[0m";
+    std::string bytes(UpdateRestoreBytes());
+    bytes += "\e[0m";
     bytes += Cap(capExitLineDrawing);
     bytes += Cap(capCursorHome);
     bytes += Cap(capCursorNormal);
@@ -639,6 +896,9 @@ void RegisterEmergencyRestore()
 
 void DriverInit()
 {
+    InvalidateTerminalState();
+    syncOutput = false;
+    marginAnswer = 0;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
         ErrorCode = errVioNotTerminal;
@@ -727,10 +987,12 @@ void DriverInit()
     default: ActiveCodePage = 437; break;
     }
     RegisterEmergencyRestore();
+    RequestTerminalModes();
 }
 
 void DriverDone()
 {
+    InvalidateTerminalState();
     if (haveSettings)
         tcsetattr(TerminalOutputFd, TCSANOW, &runningSettings);
     SetCursorType(crUnderline);
@@ -838,6 +1100,54 @@ TVideoDriver TerminalVideoDriver()
 void InstallTerminalDriver()
 {
     SetVideoDriver(TerminalVideoDriver());
+}
+
+void InvalidateTerminalState()
+{
+    known = TKnownState{};
+}
+
+void TerminalModeAnswer(unsigned mode, unsigned state)
+{
+    const bool recognised = state == 1 || state == 2;
+    if (mode == 2026)
+        syncOutput = recognised;
+    else if (mode == 69)
+        marginAnswer = recognised ? int(state) : 0;
+}
+
+bool SynchronizedOutput() { return syncOutput; }
+bool LeftRightMarginsUsable() { return marginAnswer != 0 && TerminalTable == ttXterm; }
+
+void DecodeTerminalAnswer()
+{
+    // After "\e[?": parameter bytes, intermediate bytes, one final byte.
+    unsigned params[2] = {0, 0};
+    int index = 0;
+    bool dollar = false;
+    for (int length = 0; length < 64; ++length) {
+        uint8_t c;
+        if (!KeyboardReadByte(c, kTerminalAnswerWaitMs))
+            return; // cut off: dropped
+        if (c >= '0' && c <= '9') {
+            if (index < 2 && params[index] < 100000)
+                params[index] = params[index] * 10 + unsigned(c - '0');
+        } else if (c == ';') {
+            ++index;
+        } else if (c >= 0x3C && c <= 0x3F) {
+            // other parameter bytes: not part of an answer we asked for
+            index = 2;
+        } else if (c >= 0x20 && c <= 0x2F) {
+            dollar = c == '$';
+        } else if (c >= 0x40 && c <= 0x7E) {
+            if (c == 'y' && dollar && index == 1)
+                TerminalModeAnswer(params[0], params[1]);
+            return;
+        } else {
+            KeyboardPutBackByte(c); // not part of a control sequence
+            return;
+        }
+    }
 }
 
 } // namespace korvane

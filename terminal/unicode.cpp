@@ -152,6 +152,39 @@ int StringDisplayWidth(std::u16string_view s)
     return width;
 }
 
+bool IsZeroWidthCodePoint(char32_t cp)
+{
+    if (cp < 0x300)
+        return false; // the first combining marks start at U+0300
+    if ((cp >= 0x1160 && cp <= 0x11FF) || (cp >= 0xD7B0 && cp <= 0xD7FF))
+        return true; // Hangul vowel and final jamo join the syllable before
+    if (cp == 0x200B)
+        return true;
+    switch (u_charType(UChar32(cp))) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ClusterWidthUncertain(std::u16string_view cluster)
+{
+    if (cluster.empty())
+        return false;
+    char32_t first = FirstCodePoint(cluster);
+    size_t firstUnits = first > 0xFFFF ? 2 : 1;
+    if (cluster.size() > firstUnits)
+        return true; // more than one code point
+    if (first < 0x300)
+        return false;
+    if ((first >= 0x1F1E6 && first <= 0x1F1FF) || (first >= 0x1F3FB && first <= 0x1F3FF))
+        return true; // regional indicator, emoji modifier
+    return IsZeroWidthCodePoint(first);
+}
+
 std::u16string ComposeCanonical(std::u16string_view s)
 {
     UErrorCode err = U_ZERO_ERROR;

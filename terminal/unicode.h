@@ -53,6 +53,17 @@ int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster);
 // Sum of the widths of the clusters of s.
 int StringDisplayWidth(std::u16string_view s);
 
+// True for code points terminals draw with no width of their own: marks
+// that combine with the character before, format characters (U+200B..U+200F,
+// U+2060..U+2064, U+FEFF), variation selectors and Hangul vowel and final
+// jamo.
+bool IsZeroWidthCodePoint(char32_t cp);
+// True when terminals disagree on how many columns the cluster takes: more
+// than one code point, or a first code point that is zero-width, a regional
+// indicator or an emoji modifier. After writing such a cluster the cursor
+// column is not known.
+bool ClusterWidthUncertain(std::u16string_view cluster);
+
 // The canonical composition (NFC) of s; s itself when it cannot be composed.
 std::u16string ComposeCanonical(std::u16string_view s);
 

@@ -11,6 +11,7 @@
 #include "support/pty_terminal.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
+#include "terminal/unicode.h"
 #include "terminal/video.h"
 
 using namespace korvane;
@@ -19,7 +20,9 @@ using korvane::test::ScopedEnv;
 
 namespace {
 
-const std::string kReset = "\e[0;40;37m\e[?7l";
+// What the first cell written after start-up needs: automatic wrap off,
+// and a rendition from a reset that names both colours.
+const std::string kFirst = "\e[?7l\e[0;37;40m";
 
 class Screen {
 public:
@@ -69,7 +72,7 @@ std::string Shown(const std::string& s)
 
 } // namespace
 
-TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndFirstUpdateIsMinimal)
+TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndUnchangedFramesWriteNothing)
 {
     Screen s("xterm-256color", "C.UTF-8", 10, 3);
     EXPECT_BYTES("\e[?1049h\e[H\e[?12l\e[?25h\e[?12;25h\e[?12l\e[?25h\e(B\e)0\e[0m\e[H\e[2J", s.startup);
@@ -78,9 +81,9 @@ TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndFirstUpdateIsMinimal)
     EXPECT_EQ(cpUtf8, OutputCodePage);
     EXPECT_TRUE(BrightViaHighCodes);
     EXPECT_FALSE(BrightViaBold);
-    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
-    // Nothing changed: the update is the reset and the cursor only.
-    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+    // The screen was cleared and the cursor is home: nothing to send.
+    EXPECT_BYTES("", s.Update());
+    EXPECT_BYTES("", s.Update());
 }
 
 TEST(TerminalDriver, ForceWritesEveryCellWithLineBreaksBetweenRows)
@@ -88,7 +91,7 @@ TEST(TerminalDriver, ForceWritesEveryCellWithLineBreaksBetweenRows)
     Screen s("xterm", "C.UTF-8", 3, 2);
     s.Set(0, 0, u"a");
     s.Set(2, 1, u"z");
-    EXPECT_BYTES(kReset + "\e[1;1Ha  \r\n  z\e[1;1H", s.Update(true));
+    EXPECT_BYTES(kFirst + "a  \r\n  z\e[H", s.Update(true));
 }
 
 TEST(TerminalDriver, CursorMovementsBetweenChangedCells)
@@ -104,7 +107,7 @@ TEST(TerminalDriver, CursorMovementsBetweenChangedCells)
     s.Set(1, 2, u"g"); // another row and column: absolute
     CursorX = 3;
     CursorY = 2;
-    EXPECT_BYTES(kReset + "\e[1;2Hab\e[3Cc\r\nd\e[3Ce\e[3;2Hg\e[2Cf\e[2D", s.Update());
+    EXPECT_BYTES("\e[1C" + kFirst + "ab\e[3Cc\r\nd\e[3Ce\e[3;2Hg\e[2Cf\e[2D", s.Update());
 }
 
 TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
@@ -114,14 +117,15 @@ TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
     s.Set(3, 1, u"x");
     CursorX = 3; // the cursor ends in another row and column
     CursorY = 3;
-    EXPECT_BYTES(kReset + "\e[2;4Hx\e[4;4H", s.Update());
+    EXPECT_BYTES("\e[2;4H" + kFirst + "x\e[4;4H", s.Update());
+    // The next update starts where the cursor was left.
     CursorX = 0;
     CursorY = 3;
     s.Set(5, 3, u"y"); // back to column 1 of the same row: CR
-    EXPECT_BYTES(kReset + "\e[4;6Hy\r", s.Update());
+    EXPECT_BYTES("\e[2Cy\r", s.Update());
     s.Set(9, 3, u"q"); // written in the last column; the cursor stays there
     CursorX = 7;
-    EXPECT_BYTES(kReset + "\e[4;10Hq\e[2D", s.Update());
+    EXPECT_BYTES("\e[9Cq\e[2D", s.Update());
 }
 
 TEST(TerminalDriver, SetCursorPosUsesShortestMovementAndSkipsNoChange)
@@ -146,10 +150,10 @@ TEST(TerminalDriver, WideClustersTakeTwoColumns)
     s.Set(0, 0, u"打");
     s.Set(1, 0, u"?"); // the hidden second column is never written
     s.Set(2, 0, u"b");
-    EXPECT_BYTES(kReset + "\e[1;1H\xE6\x89\x93" "b\r", s.Update());
+    EXPECT_BYTES(kFirst + "\xE6\x89\x93" "b\r", s.Update());
     // Changing only the hidden column rewrites the wide cell.
     s.Set(1, 0, u"!");
-    EXPECT_BYTES(kReset + "\e[1;1H\xE6\x89\x93\r", s.Update());
+    EXPECT_BYTES("\xE6\x89\x93\r", s.Update());
     // A narrow cell over the left half of the old wide one: the terminal
     // blanks the right half, so that column is written too.
     s.Set(0, 0, u"x");
@@ -158,7 +162,7 @@ TEST(TerminalDriver, WideClustersTakeTwoColumns)
     s.Set(0, 0, u"打");
     s.Update();
     s.Set(0, 0, u"z");
-    EXPECT_BYTES(kReset + "\e[1;1Hzy\r", s.Update());
+    EXPECT_BYTES("zy\r", s.Update());
 }
 
 struct ColourCase {
@@ -174,9 +178,10 @@ TEST_P(TerminalColours, AttributeSequenceFromDefaultLook)
 {
     const ColourCase& c = GetParam();
     Screen s(c.term, "C.UTF-8", 4, 1);
+    s.Set(1, 0, u"x"); // leaves the terminal in the default look
     s.Update();
     s.Set(0, 0, u"X", c.fg, c.bg, c.attrs);
-    EXPECT_BYTES(kReset + "\e[1;1H" + c.expected + "X\r", s.Update());
+    EXPECT_BYTES(c.expected + std::string("X\r"), s.Update());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +196,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"xterm", 7, 0, evaBold | evaUnderlined, "\e[1;4m"},
                       ColourCase{"xterm", 7, 0, evaInverse, "\e[7m"},
                       ColourCase{"xterm", 7, 0, evaDoublyUnderlined | evaCrossedOut, "\e[21;9m"},
-                      ColourCase{"beterm", 12, 0, 0, "\e[31m"}));
+                      ColourCase{"beterm", 12, 0, 0, "\e[31m"}),
+    [](const ::testing::TestParamInfo<ColourCase>& info) {
+        std::string name = std::string(info.param.term) + "_" + std::to_string(info.param.fg) + "_on_" +
+                           std::to_string(info.param.bg) + "_attrs_" + std::to_string(info.param.attrs);
+        return name;
+    });
 
 TEST(TerminalDriver, BrightToNormalForegroundOnLinuxSwitchesBoldOff)
 {
@@ -201,7 +211,7 @@ TEST(TerminalDriver, BrightToNormalForegroundOnLinuxSwitchesBoldOff)
     s.Set(1, 0, u"B", 4);
     s.Set(2, 0, u"C", 4, 0, evaBold); // bold kept through a later brightness change
     s.Set(3, 0, u"D", 12, 0, evaBold);
-    EXPECT_BYTES(kReset + "\e[1;1H\e[1;31mA\e[22mB\e[1mCD\r", s.Update());
+    EXPECT_BYTES("\e[?7l\e[0;1;31;40mA\e[22mB\e[1mCD\r", s.Update());
 }
 
 TEST(TerminalDriver, OnlyChangedParametersAreSent)
@@ -212,7 +222,26 @@ TEST(TerminalDriver, OnlyChangedParametersAreSent)
     s.Set(1, 0, u"B", 1, 3);
     s.Set(2, 0, u"C", 1, 3, evaUnderlined);
     s.Set(3, 0, u"D", 2, 3);
-    EXPECT_BYTES(kReset + "\e[1;1H\e[34;42mA\e[46mB\e[4mC\e[24;32mD\r", s.Update());
+    EXPECT_BYTES("\e[?7l\e[0;34;42mA\e[46mB\e[4mC\e[24;32mD\r", s.Update());
+}
+
+TEST(TerminalDriver, UnderlineStylesSwitchOffBeforeTheOther)
+{
+    // Terminals that keep single and double underline apart go on showing a
+    // double one after a bare "4".
+    struct Case { uint16_t from, to; const char* expected; } cases[] = {
+        {evaDoublyUnderlined, evaUnderlined, "\e[24;4m"},
+        {evaUnderlined, evaDoublyUnderlined, "\e[24;21m"},
+        {evaDoublyUnderlined, 0, "\e[24m"},
+        {0, evaDoublyUnderlined, "\e[21m"},
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", 4, 1);
+        s.Set(0, 0, u"A", 7, 0, c.from);
+        s.Set(1, 0, u"B", 7, 0, c.to);
+        std::string out = s.Update();
+        EXPECT_NE(std::string::npos, out.find("A" + std::string(c.expected) + "B")) << Shown(out);
+    }
 }
 
 TEST(TerminalDriver, BlankRunsAreGathered)
@@ -222,11 +251,11 @@ TEST(TerminalDriver, BlankRunsAreGathered)
     for (int x = 1; x < 6; ++x)
         s.Set(x, 0, u" ", uint8_t(x), 1); // foregrounds of blanks are not seen
     s.Set(6, 0, u"z", 7, 1);
-    EXPECT_BYTES(kReset + "\e[1;2H\e[44m     z\r", s.Update());
+    EXPECT_BYTES("\e[1C\e[?7l\e[0;37;44m     z\r", s.Update());
     // Under inverse the foreground of a blank shows, so runs split on it.
     for (int x = 1; x < 4; ++x)
         s.Set(x, 0, u" ", x < 3 ? 2 : 5, 0, evaInverse);
-    EXPECT_BYTES(kReset + "\e[1;2H\e[7;32m  \e[35m \r", s.Update());
+    EXPECT_BYTES("\e[1C\e[7;32;40m  \e[35m \r", s.Update());
 }
 
 TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
@@ -242,11 +271,11 @@ TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
         s.Set(3, 0, u"ж\u0301"); // no composed form: the base alone, which Latin-1 lacks
         s.Set(4, 0, u"→");
         s.Set(5, 0, u"x\u0302");
-        EXPECT_BYTES(kReset + "\e[1;1H\x0Eq\x0F\xE9\xE9?>x\r", s.Update());
+        EXPECT_BYTES(kFirst + "\x0Eq\x0F\xE9\xE9?>x\r", s.Update());
         // A wide cluster keeps its two columns: a placeholder and a blank.
         s.Set(0, 0, u"打");
         s.Set(2, 0, u"b");
-        EXPECT_BYTES(kReset + "\e[1;1H? b\r", s.Update());
+        EXPECT_BYTES("? b\r", s.Update());
     }
     {
         Screen s("beterm", "C", 6, 1);
@@ -255,33 +284,101 @@ TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
         s.Set(1, 0, u"▲");
         s.Set(2, 0, u"─"); // no line-drawing strings: converted, not shown
         s.Set(3, 0, u"■");
-        EXPECT_BYTES(kReset + "\e[1;1H>^?*\r", s.Update());
+        EXPECT_BYTES(kFirst + ">^?*\r", s.Update());
     }
     {
         Screen s("vt100", "en_US.UTF-8", 6, 1);
         s.Update();
         s.Set(0, 0, u"─");
-        EXPECT_BYTES(kReset + "\e[1;1H\xE2\x94\x80\r", s.Update());
+        EXPECT_BYTES(kFirst + "\xE2\x94\x80\r", s.Update());
     }
 }
 
-TEST(TerminalDriver, ControlCharactersInCellsNeverReachTheTerminal)
+struct CellTextCase {
+    const char* name;
+    std::u16string text;
+    const char* expected; // what is written for a cell holding text, then for "b" after it
+};
+
+class CellTexts : public ::testing::TestWithParam<CellTextCase> {};
+
+// A cell is one column (two for a wide cluster); what the driver writes for
+// it must take exactly that, or the rest of the row shifts.
+TEST_P(CellTexts, TakeTheirColumnsOnTheTerminal)
 {
+    const CellTextCase& c = GetParam();
     Screen s("xterm", "C.UTF-8", 6, 1);
-    s.Update();
-    s.Set(0, 0, u"\x1b");
-    s.Set(1, 0, u"a\x07");
-    s.Set(2, 0, u"\x7f");
-    EXPECT_BYTES(kReset + "\e[1;1H\xE2\x86\x90" "a\xE2\x80\xA2\xE2\x8C\x82\r", s.Update());
+    s.Set(0, 0, c.text);
+    s.Set(ExtendedGraphemeClusterDisplayWidth(c.text) == 2 ? 2 : 1, 0, u"b");
+    EXPECT_BYTES(kFirst + c.expected, s.Update());
 }
 
-TEST(TerminalDriver, LoneSurrogateIsWrittenAsReplacementCharacter)
+INSTANTIATE_TEST_SUITE_P(
+    Controls, CellTexts,
+    ::testing::Values(
+        // Control characters never reach the terminal as such: C0 and DEL
+        // become their glyphs; a cluster of them (CR LF) is one glyph, and
+        // controls after the first character are left out.
+        CellTextCase{"Escape", u"\x1b", "\xE2\x86\x90" "b\r"},
+        CellTextCase{"Delete", u"\x7f", "\xE2\x8C\x82" "b\r"},
+        CellTextCase{"CrLf", u"\r\n", "\xE2\x99\xAA" "b\r"},
+        CellTextCase{"ControlAfterLetter", u"a\x07", "ab\r"},
+        CellTextCase{"LoneSurrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD" "b\r"},
+        // A text that starts with a mark sits on a no-break space, and the
+        // column after it is placed absolutely.
+        CellTextCase{"LoneCombiningAcute", u"\u0301", "\xC2\xA0\xCC\x81\e[1;2Hb\r"},
+        CellTextCase{"LoneZeroWidthSpace", u"\u200B", "\xC2\xA0\xE2\x80\x8B\e[1;2Hb\r"}),
+    [](const ::testing::TestParamInfo<CellTextCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalDriver, WideClusterWithoutRoomForItsSecondHalfIsABlank)
 {
-    Screen s("xterm", "C.UTF-8", 4, 1);
-    s.Update();
-    s.Set(0, 0, std::u16string(1, char16_t(0xD800)));
-    EXPECT_BYTES(kReset + "\e[1;1H\xEF\xBF\xBD\r", s.Update());
+    Screen s("xterm", "C.UTF-8", 6, 1);
+    s.Set(4, 0, u"a");
+    s.Set(5, 0, u"打");
+    EXPECT_BYTES("\e[4C" + kFirst + "a \r", s.Update());
 }
+
+struct UncertainCase {
+    const char* name;
+    std::u16string cluster;
+    bool uncertain;
+};
+
+class UncertainWidths : public ::testing::TestWithParam<UncertainCase> {};
+
+// Terminals draw these clusters at widths of their own (a flag 2 columns,
+// a thumb with a skin tone 4, a family 2 or 6, Thai with SARA AM 2), so the
+// cell after one is placed absolutely instead of where the cursor went.
+TEST_P(UncertainWidths, CellAfterAnUncertainClusterIsPlacedAbsolutely)
+{
+    const UncertainCase& c = GetParam();
+    Screen s("xterm", "C.UTF-8", 10, 1);
+    const int w = ExtendedGraphemeClusterDisplayWidth(c.cluster);
+    s.Set(0, 0, c.cluster);
+    s.Set(w, 0, u"b");
+    std::string shown;
+    if (IsZeroWidthCodePoint(FirstCodePoint(c.cluster)))
+        shown = "\xC2\xA0";
+    AppendUtf8(shown, c.cluster);
+    std::string move = c.uncertain ? "\e[1;" + std::to_string(w + 1) + "H" : "";
+    EXPECT_BYTES(kFirst + shown + move + "b\r", s.Update());
+    EXPECT_EQ(c.uncertain, ClusterWidthUncertain(c.cluster));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clusters, UncertainWidths,
+    ::testing::Values(UncertainCase{"Flag", u"\U0001F1E8\U0001F1FF", true},
+                      UncertainCase{"ThumbWithSkinTone", u"\U0001F44D\U0001F3FD", true},
+                      UncertainCase{"Family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", true},
+                      UncertainCase{"ThaiSaraAm", u"\u0E01\u0E33", true},
+                      UncertainCase{"LetterWithAccent", u"\u0430\u0301", true},
+                      UncertainCase{"LoneRegionalIndicator", u"\U0001F1E8", true},
+                      UncertainCase{"LoneSkinTone", u"\U0001F3FD", true},
+                      UncertainCase{"LoneJoiner", u"\u200D", true},
+                      UncertainCase{"LoneVariationSelector", u"\uFE0F", true},
+                      UncertainCase{"Emoji", u"\U0001F600", false}, UncertainCase{"Wide", u"\u6253", false},
+                      UncertainCase{"Letter", u"\u0436", false}),
+    [](const ::testing::TestParamInfo<UncertainCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
 {
@@ -290,14 +387,14 @@ TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
     s.Update();
     s.Set(2, 1, u"y");
     s.Set(3, 1, u"z");
-    EXPECT_BYTES(kReset + "\e[2;4H\bz\b\e[1@y\e[1;1H", s.Update());
+    EXPECT_BYTES("\e[2;4H\b" + kFirst + "z\b\e[1@y\e[H", s.Update());
     // Only the last cell changed: nothing is written for it.
     s.Set(3, 1, u"w");
-    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+    EXPECT_BYTES("", s.Update());
     // No CR LF on cons: the first column of the next row is addressed.
     s.Set(3, 0, u"a");
     s.Set(0, 1, u"b");
-    EXPECT_BYTES(kReset + "\e[1;4Ha\e[2;1Hb\e[1;1H", s.Update());
+    EXPECT_BYTES("\e[3Ca\e[2;1Hb\e[H", s.Update());
 }
 
 TEST(TerminalDriver, ZeroSizeAndWideTerminals)
@@ -343,7 +440,7 @@ TEST(TerminalDriver, LockedUpdatesWriteNothingUntilUnlocked)
     UnlockScreenUpdate();
     UnlockScreenUpdate(); // already 0: stays 0
     EXPECT_EQ(0, GetLockScreenCount());
-    EXPECT_BYTES(kReset + "\e[1;1Ha\r", s.Update());
+    EXPECT_BYTES(kFirst + "a\r", s.Update());
 }
 
 TEST(TerminalDriver, WholeUpdateIsOneWrite)
@@ -396,7 +493,7 @@ TEST(TerminalDriver, LinuxConsoleSingleByteSelectsCodePage437)
     s.Update();
     s.Set(0, 0, u"░");
     s.Set(1, 0, u"é");
-    EXPECT_BYTES(kReset + "\e[1;1H\e[11ma\e[10m\x82\r", s.Update());
+    EXPECT_BYTES(kFirst + "\e[11ma\e[10m\x82\r", s.Update());
 }
 
 TEST(TerminalDriver, StandardInputNotATerminalFailsWithoutOutput)
@@ -504,7 +601,9 @@ TEST(ScreenFrontEnd, CodePagesAcceptOnlySingleByteOnes)
     ASSERT_GT(n, 4);
     bool has437 = false, has28591 = false;
     for (int32_t i = 0; i < n; ++i) {
-        if (i > 0) EXPECT_LT(GetSupportedCodePage(i - 1), GetSupportedCodePage(i));
+        if (i > 0) {
+            EXPECT_LT(GetSupportedCodePage(i - 1), GetSupportedCodePage(i));
+        }
         has437 |= GetSupportedCodePage(i) == 437;
         has28591 |= GetSupportedCodePage(i) == 28591;
     }
@@ -519,8 +618,8 @@ TEST(TerminalDriver, WideClusterAtTheRightMarginLeavesTheColumnUnknown)
     s.Update();
     s.Set(4, 0, u"打");
     CursorX = 2;
-    EXPECT_BYTES(kReset + "\e[1;5H\xE6\x89\x93\e[1;3H", s.Update());
+    EXPECT_BYTES("\e[4C" + kFirst + "\xE6\x89\x93\e[1;3H", s.Update());
     s.Set(4, 0, u"字");
     CursorX = 0;
-    EXPECT_BYTES(kReset + "\e[1;5H\xE5\xAD\x97\r", s.Update());
+    EXPECT_BYTES("\e[2C\xE5\xAD\x97\r", s.Update()); // from where the cursor was left
 }
