@@ -2,19 +2,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace korvane {
 
 namespace {
 
-// Cells of a and b that differ, of n.
+// Cells of a and b whose bytes differ, of n. Equal texts share their
+// string, so this counts the cells that differ (a one-unit text held as a
+// string, which only tests make, aside); the counts only weigh moves.
 int CountDiff(const TEnhancedVideoCell* a, const TEnhancedVideoCell* b, int n)
 {
+    static_assert(sizeof(TEnhancedVideoCell) == 16);
     int d = 0;
-    for (int i = 0; i < n; ++i)
-        if (!a[i].SameBytes(b[i]) && !(a[i] == b[i]))
-            ++d;
+    for (int i = 0; i < n; ++i) {
+        uint64_t x[2], y[2];
+        std::memcpy(x, static_cast<const void*>(a + i), 16);
+        std::memcpy(y, static_cast<const void*>(b + i), 16);
+        d += ((x[0] ^ y[0]) | (x[1] ^ y[1])) != 0;
+    }
     return d;
+}
+
+inline bool SameCell(const TEnhancedVideoCell& a, const TEnhancedVideoCell& b)
+{
+    return a.SameBytes(b) || a == b;
 }
 
 // What a move must save, beyond its own price, to be made.
@@ -23,6 +35,8 @@ constexpr int kLeastGain = 8;
 // elsewhere on the terminal.
 constexpr size_t kRowsBeforeGivingUp = 8;
 constexpr size_t kMaxBands = 4;
+// Narrower bands do not pay for their margins.
+constexpr int kLeastMarginWidth = 8;
 
 } // namespace
 
@@ -190,11 +204,11 @@ void TScrollFinder::FindWithMargins()
         const TEnhancedVideoCell* a = Row(now_, r);
         const TEnhancedVideoCell* b = Row(shown_, r);
         int f = 0, l = width_ - 1;
-        while (f < width_ && (a[f].SameBytes(b[f]) || a[f] == b[f]))
+        while (f < width_ && SameCell(a[f], b[f]))
             ++f;
         if (f == width_)
             continue;
-        while (l > f && (a[l].SameBytes(b[l]) || a[l] == b[l]))
+        while (l > f && SameCell(a[l], b[l]))
             --l;
         first_[size_t(r)] = f;
         last_[size_t(r)] = l;
@@ -208,15 +222,28 @@ void TScrollFinder::FindWithMargins()
         int g1 = g0;
         while (g1 < height_ && first_[size_t(g1)] >= 0)
             ++g1;
+        if (g1 - g0 < 3) {
+            g0 = g1;
+            continue; // too few rows to be worth margins
+        }
         // Columns changed in any row of the group; windows side by side are
-        // told apart by the unchanged columns between them.
+        // told apart by the unchanged columns between them. Each row only
+        // looks at the columns no row before it changed.
         columnChanged_.assign(size_t(width_), 0);
-        for (int r = g0; r < g1; ++r) {
+        unmarked_.clear();
+        for (int c = 0; c < width_; ++c)
+            unmarked_.push_back(c);
+        for (int r = g0; r < g1 && !unmarked_.empty(); ++r) {
             const TEnhancedVideoCell* a = Row(now_, r);
             const TEnhancedVideoCell* b = Row(shown_, r);
-            for (int c = first_[size_t(r)]; c <= last_[size_t(r)]; ++c)
-                if (!columnChanged_[size_t(c)] && !(a[c].SameBytes(b[c]) || a[c] == b[c]))
+            size_t kept = 0;
+            for (int c : unmarked_) {
+                if (c >= first_[size_t(r)] && c <= last_[size_t(r)] && !SameCell(a[c], b[c]))
                     columnChanged_[size_t(c)] = 1;
+                else
+                    unmarked_[kept++] = c;
+            }
+            unmarked_.resize(kept);
         }
         rows_.clear();
         for (int r = g0; r < g1; ++r)
@@ -232,7 +259,7 @@ void TScrollFinder::FindWithMargins()
             while (right < width_ && (columnChanged_[size_t(right)] ||
                                       (right + 1 < width_ && columnChanged_[size_t(right + 1)])))
                 ++right;
-            if (right - left >= 2 && right - left < width_) {
+            if (right - left >= kLeastMarginWidth && right - left < width_) {
                 Vote(rows_, left, right, candidates);
                 if (!candidates.empty()) {
                     same_.assign(size_t(height_), 0);

@@ -70,6 +70,7 @@ private:
     std::vector<int> same_, gain_;
     std::vector<int> rows_;
     std::vector<uint8_t> columnChanged_;
+    std::vector<int> unmarked_;
     std::vector<int> first_, last_;
 };
 

@@ -90,38 +90,120 @@ void AppendNumber(std::string& out, unsigned n)
         out.push_back(digits[--len]);
 }
 
-// Cursor movement between 1-based positions. An unknown row is -1; the
+// A count parameter, left out when it is 1.
+void AppendCount(std::string& out, unsigned n)
+{
+    if (n != 1)
+        AppendNumber(out, n);
+}
+
+// A short control sequence built on the stack.
+struct TSeq {
+    char bytes[32];
+    int length = 0;
+    void Add(char c) { bytes[length++] = c; }
+    void Add(const char* s)
+    {
+        while (*s)
+            Add(*s++);
+    }
+    void Number(unsigned n)
+    {
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = char('0' + n % 10);
+            n /= 10;
+        } while (n);
+        while (k)
+            Add(digits[--k]);
+    }
+    // "\e[" n final, n left out when it is 1.
+    void Control(unsigned n, char final)
+    {
+        Add("\e[");
+        if (n != 1)
+            Number(n);
+        Add(final);
+    }
+    void Then(const TSeq& o)
+    {
+        for (int i = 0; i < o.length; ++i)
+            Add(o.bytes[i]);
+    }
+};
+
+// The xterm family and the Linux console move to an absolute row (VPA) or
+// column (CHA) alone.
+bool AbsoluteRowAndColumn() { return TerminalTable == ttXterm || TerminalTable == ttLinux; }
+
+// Cursor movement between 1-based positions, the shortest of: CR LF, an
+// absolute position (CUP, row alone for the first column, "\e[H" for home),
+// or a vertical part (relative, or the row alone) followed by a horizontal
+// part (CR, BS, relative, or the column alone). An unknown row is -1; the
 // column alone can be unknown (-1) after a wide cluster that ended at the
-// right margin, where terminals disagree on where the cursor stops.
+// right margin, where terminals disagree on where the cursor stops, and
+// after a cluster they draw at differing widths.
 void AppendMove(std::string& out, int ox, int oy, int x, int y)
 {
-    if (oy == y && ox > ScreenWidth)
+    if (ox > ScreenWidth)
         ox = ScreenWidth; // with wrap off the cursor stops in the last column
+    if (oy > 0 && oy == y && ox == x)
+        return;
     if (x == 1 && y == oy + 1 && oy > 0 && TerminalKind != tmCons) {
         out += "\r\n";
-    } else if (y == oy && oy > 0 && (ox > 0 || x == 1)) {
-        if (x == ox)
-            return;
-        if (x == 1) {
-            out += '\r';
-        } else {
-            out += "\e[";
-            AppendNumber(out, unsigned(x > ox ? x - ox : ox - x));
-            out += x > ox ? 'C' : 'D';
-        }
-    } else if (x == ox && oy > 0) {
-        out += "\e[";
-        AppendNumber(out, unsigned(y > oy ? y - oy : oy - y));
-        out += y > oy ? 'B' : 'A';
-    } else if (x == 1 && y == 1) {
-        out += "\e[H";
-    } else {
-        out += "\e[";
-        AppendNumber(out, unsigned(y));
-        out += ';';
-        AppendNumber(out, unsigned(x));
-        out += 'H';
+        return;
     }
+    TSeq best;
+    if (x == 1 && y == 1) {
+        best.Add("\e[H");
+    } else {
+        best.Add("\e[");
+        best.Number(unsigned(y));
+        if (x != 1) {
+            best.Add(';');
+            best.Number(unsigned(x));
+        }
+        best.Add('H');
+    }
+    if (oy > 0) {
+        TSeq vertical;
+        if (y != oy) {
+            vertical.Control(unsigned(y > oy ? y - oy : oy - y), y > oy ? 'B' : 'A');
+            if (AbsoluteRowAndColumn()) {
+                TSeq row;
+                row.Control(unsigned(y), 'd');
+                if (row.length < vertical.length)
+                    vertical = row;
+            }
+        }
+        TSeq horizontal;
+        if (x == ox) {
+        } else if (x == 1) {
+            horizontal.Add('\r');
+        } else if (ox > 0 && x == ox - 1) {
+            horizontal.Add('\b');
+        } else {
+            if (ox > 0)
+                horizontal.Control(unsigned(x > ox ? x - ox : ox - x), x > ox ? 'C' : 'D');
+            if (AbsoluteRowAndColumn()) {
+                TSeq column;
+                column.Add("\e[");
+                column.Number(unsigned(x));
+                column.Add('G');
+                if (horizontal.length == 0 || column.length < horizontal.length)
+                    horizontal = column;
+            } else if (ox <= 0) {
+                horizontal.Add('\r');
+                horizontal.Control(unsigned(x - 1), 'C');
+            }
+        }
+        if (vertical.length + horizontal.length < best.length) {
+            best = vertical;
+            best.Then(horizontal);
+        }
+    }
+    out.append(best.bytes, size_t(best.length));
 }
 
 // ---- attributes ----
@@ -318,7 +400,7 @@ bool AppendCluster(std::string& out, std::u16string_view text)
         if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
             out += "\xC2\xA0"; // U+00A0
         AppendUtf8(out, text);
-        return ClusterWidthUncertain(text);
+        return ClusterWidthUncertain(text, TerminalTable == ttXterm);
     }
     if (text.empty()) {
         out += ' ';
@@ -378,6 +460,12 @@ TKnownState known;
 bool syncOutput = false; // mode 2026 (synchronized output) confirmed
 int marginAnswer = 0;    // 1 or 2 when mode 69 (left and right margins) is known
 
+// Erased cells take the current background colour (so erasing can stand in
+// for writing blanks).
+bool backColourErase = false;
+
+bool Erasable(const TLook& look);
+
 constexpr std::string_view kSyncBegin = "\e[?2026h";
 constexpr std::string_view kSyncEnd = "\e[?2026l";
 
@@ -417,17 +505,59 @@ struct TUpdate {
         out += "\e[?7l";
         known.wrapOff = true;
     }
-    void FlushRun(int c, int r)
+    // Writes the pending blanks, which end before column c of row r. With
+    // toLineEnd every cell from them to the end of the line is a blank of
+    // their look; with moveFollows the next item moves the cursor anyway.
+    // Returns true when they were erased to the end of the line.
+    // next is the look of the cell written right after them, if any.
+    bool FlushRun(int c, int r, bool toLineEnd = false, bool moveFollows = true, const TLook* next = nullptr)
     {
         if (runLength <= 0)
-            return;
+            return false;
         TLook look = runLook;
         // The foreground of a blank is not seen, so the known one can stay
         // (after a reset, the usual one), unless that would move the
-        // background to the other colour path.
-        const uint8_t keep = known.lookKnown ? known.look.fg : uint8_t(7);
-        if (!(look.attrs & kForegroundVisibleInBlank) && Path16(keep, look.bg) == Path16(look.fg, look.bg))
-            look.fg = keep;
+        // background to the other colour path. When the look must change
+        // anyway, the blanks take the foreground of the cell after them, so
+        // that it needs no change of its own.
+        if (!(look.attrs & kForegroundVisibleInBlank)) {
+            const uint8_t keep = known.lookKnown ? known.look.fg : uint8_t(7);
+            const bool samePath = Path16(keep, look.bg) == Path16(look.fg, look.bg);
+            TLook kept = look;
+            kept.fg = keep;
+            if (samePath && known.lookKnown && kept == known.look) {
+                look = kept;
+            } else if (next && next->bg == look.bg && next->attrs == look.attrs &&
+                       Path16(next->fg, look.bg) == Path16(look.fg, look.bg)) {
+                look.fg = next->fg;
+            } else if (samePath) {
+                look = kept;
+            }
+        }
+        const int start = c - runLength;
+        const bool erasable = backColourErase && Erasable(look);
+        if (erasable && toLineEnd && runLength >= 3) {
+            SetLook(look);
+            BeginItem();
+            out += "\e[K"; // the cursor stays where the blanks start
+            known.x = start;
+            known.y = r;
+            runLength = 0;
+            return true;
+        }
+        if (erasable && runLength >= (moveFollows ? 6 : 10)) {
+            SetLook(look);
+            BeginItem();
+            out += "\e[";
+            AppendNumber(out, unsigned(runLength));
+            out += 'X';
+            known.x = start;
+            known.y = r;
+            runLength = 0;
+            if (!moveFollows)
+                MoveTo(c, r);
+            return false;
+        }
         WrapOff();
         SetLook(look);
         BeginItem();
@@ -435,6 +565,7 @@ struct TUpdate {
         known.x = c;
         known.y = r;
         runLength = 0;
+        return false;
     }
     void MoveTo(int x, int y)
     {
@@ -446,6 +577,13 @@ struct TUpdate {
 };
 
 TUpdate update; // reused so its buffer keeps its capacity
+
+// Blanks the terminal can erase instead of being sent spaces: erased cells
+// take the background colour only, so nothing else may show on them.
+bool Erasable(const TLook& look)
+{
+    return look.attrs == 0 && !(Path16(look.fg, look.bg) && (look.bg & 8));
+}
 
 TLook LookOf(const TEnhancedVideoCell& c)
 {
@@ -511,7 +649,10 @@ void RebuildOldLayout(size_t cells)
 
 TScrollFinder scrollFinder;
 std::vector<TScrollBand> scrollBands;
+// Per row: 0 when its bytes are equal in both buffers, 1 when they differ,
+// kRowRecheck after a scroll moved it.
 std::vector<uint8_t> rowChanged;
+constexpr uint8_t kRowRecheck = 2;
 // Per row, the columns [from, to) whose content the terminal shows is not
 // known (left blank by a scroll): written whatever the cells hold.
 std::vector<int> unknownFrom, unknownTo;
@@ -524,15 +665,21 @@ bool ScrollRegionsUsable()
            TerminalTable == ttVt220;
 }
 
-// The bytes that shift a band on the terminal: left and right margins when
-// the band is narrower than the screen (mode 69), the scroll region when it
-// is not the whole screen, then scroll up or down (SU/SD on the xterm
-// family, index at the bottom margin or reverse index at the top on the
-// others), and every margin back. The cursor is left somewhere unknown.
-void AppendScroll(TUpdate& u, const TScrollBand& b)
+// Appends "\e[" n final, n left out when it is 1.
+void AppendControl(std::string& out, unsigned n, char final)
 {
-    std::string& out = u.out;
-    u.BeginItem();
+    out += "\e[";
+    AppendCount(out, n);
+    out += final;
+}
+
+// The bytes that shift a band with a scroll region: left and right margins
+// when the band is narrower than the screen (mode 69), the scroll region
+// when it is not the whole screen, then scroll up or down (SU/SD on the
+// xterm family, index at the bottom margin or reverse index at the top on
+// the others), and every margin back, which puts the cursor home.
+void AppendRegionScroll(std::string& out, const TScrollBand& b, int& x, int& y)
+{
     const int width = ScreenWidth, height = ScreenHeight;
     const bool margins = b.Left > 0 || b.Right < width;
     const bool toggleMode = margins && marginAnswer != 1;
@@ -555,10 +702,7 @@ void AppendScroll(TUpdate& u, const TScrollBand& b)
         out += 'r';
     }
     if (TerminalTable == ttXterm) {
-        out += "\e[";
-        if (n > 1)
-            AppendNumber(out, n);
-        out += b.Shift > 0 ? 'S' : 'T';
+        AppendControl(out, n, b.Shift > 0 ? 'S' : 'T');
     } else {
         out += "\e[";
         AppendNumber(out, unsigned(b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1));
@@ -572,7 +716,66 @@ void AppendScroll(TUpdate& u, const TScrollBand& b)
         out += "\e[s";
     if (toggleMode)
         out += "\e[?69l";
-    known.x = known.y = -1;
+    if (region || margins) {
+        x = y = 1;
+    } else if (TerminalTable != ttXterm) {
+        x = 1; // indexed at the bottom or the top
+        y = b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1;
+    }
+}
+
+// The same for a band as wide as the screen with deleted and inserted lines
+// (DL, IL), which move every row below them too: deleting n lines at the
+// top of the region and inserting n where the vacated rows start moves the
+// region up and leaves the rows below where they were (down: the other way
+// round). Returns the row (1-based) the cursor is left in, its column not
+// known.
+int AppendLineScroll(std::string& out, const TScrollBand& b)
+{
+    const int height = ScreenHeight;
+    const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
+    auto at = [&](int row, char op) {
+        AppendMove(out, -1, -1, 1, row);
+        AppendControl(out, n, op);
+        return row;
+    };
+    int row;
+    if (b.Shift > 0) {
+        row = at(b.RegionTop() + 1, 'M');
+        if (b.RegionBottom() < height)
+            row = at(b.VacatedTop() + 1, 'L');
+    } else {
+        if (b.RegionBottom() < height)
+            at(b.RegionBottom() - int(n) + 1, 'M');
+        row = at(b.RegionTop() + 1, 'L');
+    }
+    return row;
+}
+
+// Shifts a band on the terminal, the cheaper way counting the move to the
+// first row it leaves, where writing goes on.
+void AppendScroll(TUpdate& u, const TScrollBand& b)
+{
+    u.BeginItem();
+    const int first = b.VacatedTop() + 1;
+    std::string region;
+    int x = known.x, y = known.y;
+    AppendRegionScroll(region, b, x, y);
+    AppendMove(region, x, y, 1, first);
+    if (b.Left == 0 && b.Right == ScreenWidth && (TerminalTable == ttXterm || TerminalTable == ttLinux)) {
+        std::string lines;
+        const int row = AppendLineScroll(lines, b);
+        AppendMove(lines, -1, row, 1, first);
+        if (lines.size() < region.size()) {
+            u.out += lines;
+            known.x = 1;
+            known.y = first;
+            return;
+        }
+    }
+    u.out += region;
+    known.x = 1;
+    known.y = first;
 }
 
 // Moves the band in OldEnhancedVideoBuf and the layout as the terminal just
@@ -607,7 +810,7 @@ void ShiftShown(const TScrollBand& b)
         }
     }
     for (int r = b.RegionTop(); r < b.RegionBottom(); ++r)
-        rowChanged[size_t(r)] = 1;
+        rowChanged[size_t(r)] = kRowRecheck;
 }
 
 // Finds the bands that moved and shifts them on the terminal.
@@ -667,15 +870,33 @@ void TerminalUpdate(bool force)
         u.runLength = 0;
         if (!force && uTo <= uFrom &&
             (!rowChanged[size_t(r - 1)] ||
-             std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow), rowBytes) == 0)) {
+             (rowChanged[size_t(r - 1)] == kRowRecheck &&
+              std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow), rowBytes) == 0))) {
             u.mustSetPosition = true;
             continue;
         }
+        // The blanks of one look the row ends in, from column trailFrom
+        // (1-based): they can be erased to the end of the line.
+        int trailFrom = count + 1;
+        TLook trailLook;
+        if (backColourErase && count == width && nrow[width - 1].IsUnit(u' ')) {
+            trailLook = LookOf(nrow[width - 1]);
+            trailFrom = width;
+            while (trailFrom > 1 && nrow[trailFrom - 2].IsUnit(u' ') && BlankJoins(trailLook, LookOf(nrow[trailFrom - 2])))
+                --trailFrom;
+        }
+        auto toLineEnd = [&](int c) { return c >= trailFrom && BlankJoins(u.runLook, trailLook); };
+        const auto changedAt = [&](int c) {
+            return force || (c > uFrom && c <= uTo) || !(nrow[c - 1] == orow[c - 1]);
+        };
         bool skipNext = false;
         // A cell written over the left half of an old wide cluster makes the
         // terminal blank its right half, which must then be written again
         // even when unchanged.
         int forceColumn = 0;
+        // Unchanged cells up to this column are sent again, being cheaper
+        // than moving over them.
+        int fillUntil = 0;
         for (int c = 1; c <= count; ++c) {
             const TEnhancedVideoCell& n = nrow[c - 1];
             const TEnhancedVideoCell& o = orow[c - 1];
@@ -691,12 +912,39 @@ void TerminalUpdate(bool force)
             if (w == 2 && c == width)
                 w = 1;
             layout[c - 1] = w == 2;
-            if (!force && c != forceColumn && !(c > uFrom && c <= uTo)) {
+            if (!force && c != forceColumn && c > fillUntil && !(c > uFrom && c <= uTo)) {
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
                     unchanged = nrow[c] == orow[c];
+                if (unchanged && !u.mustSetPosition && known.lookKnown) {
+                    // Up to three cheap cells (printable ASCII or blanks,
+                    // that need no change of look) before the next changed
+                    // cell cost less than a cursor movement.
+                    bool runPending = u.runLength > 0;
+                    for (int j = c; j <= count && j < c + 3; ++j) {
+                        const TEnhancedVideoCell& g = nrow[j - 1];
+                        const char16_t unit = g.FirstUnit();
+                        if (g.HoldsString() || layout[j - 1] || unit < 0x20 || unit > 0x7E)
+                            break;
+                        const TLook look = LookOf(g);
+                        if (unit == u' ' ? !BlankJoins(runPending ? u.runLook : known.look, look)
+                                         : (runPending || !(look == known.look)))
+                            break;
+                        runPending = runPending || unit == u' ';
+                        if (j < count && changedAt(j + 1)) {
+                            fillUntil = j;
+                            break;
+                        }
+                    }
+                    unchanged = fillUntil < c;
+                }
                 if (unchanged) {
-                    u.FlushRun(c, r);
+                    if (u.FlushRun(c, r, toLineEnd(c))) {
+                        // Erased to the end of the line: the rest of the row
+                        // is blanks of that look.
+                        std::fill(layout + c - 1, layout + width, uint8_t(0));
+                        break;
+                    }
                     u.mustSetPosition = true;
                     if (w == 2)
                         skipNext = true;
@@ -718,13 +966,14 @@ void TerminalUpdate(bool force)
             if (blank) {
                 TLook look = LookOf(n);
                 if (u.runLength > 0 && !BlankJoins(u.runLook, look))
-                    u.FlushRun(c, r);
+                    u.FlushRun(c, r, false, false);
                 if (u.runLength == 0)
                     u.runLook = look;
                 ++u.runLength;
                 continue;
             }
-            u.FlushRun(c, r);
+            const TLook nextLook = LookOf(n);
+            u.FlushRun(c, r, false, false, &nextLook);
             const bool uncertain = WriteCell(u, n);
             if (w == 2) {
                 known.x = c + 2 > width ? -1 : c + 2;
@@ -740,14 +989,16 @@ void TerminalUpdate(bool force)
                 u.mustSetPosition = true;
             }
         }
-        u.FlushRun(count + 1, r);
+        u.FlushRun(count + 1, r, toLineEnd(count + 1));
         if (force)
             ++u.pendingBreaks;
         else
             u.mustSetPosition = true;
         // The terminal now shows this row; equal cells take the new cell's
         // bytes too, so the row compares equal in bytes next time.
-        std::copy(nrow, nrow + width, orow);
+        for (int c = 0; c < width; ++c)
+            if (!orow[c].SameBytes(nrow[c]))
+                orow[c] = nrow[c];
     }
     u.pendingBreaks = 0;
 
@@ -860,12 +1111,19 @@ std::string_view UpdateRestoreBytes()
     return ScrollRegionsUsable() ? "\e[r" : "";
 }
 
-// Asks the terminal whether it knows synchronized output (mode 2026) and
-// left and right margins (mode 69); the key reader hands the answers to
+// What the update relies on beyond the family's table. Erasing fills with
+// the current background on the xterm family and the Linux console, but
+// not on GNU screen (whose TERM starts with "screen"). And it asks the
+// terminal whether it knows synchronized output (mode 2026) and left and
+// right margins (mode 69); the key reader hands the answers to
 // TerminalModeAnswer. Only on the xterm family, and only while the input
 // does not echo, so that an answer never shows up on the screen.
-void RequestTerminalModes()
+void LearnTerminalFeatures()
 {
+    const char* term = std::getenv("TERM");
+    const bool screen = term && std::strncmp(term, "screen", 6) == 0;
+    backColourErase =
+        TerminalKind == tmOrdinary && (TerminalTable == ttLinux || (TerminalTable == ttXterm && !screen));
     if (TerminalTable != ttXterm || TerminalKind != tmOrdinary)
         return;
     termios t{};
@@ -899,6 +1157,7 @@ void DriverInit()
     InvalidateTerminalState();
     syncOutput = false;
     marginAnswer = 0;
+    backColourErase = false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
         ErrorCode = errVioNotTerminal;
@@ -987,7 +1246,7 @@ void DriverInit()
     default: ActiveCodePage = 437; break;
     }
     RegisterEmergencyRestore();
-    RequestTerminalModes();
+    LearnTerminalFeatures();
 }
 
 void DriverDone()

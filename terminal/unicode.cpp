@@ -152,10 +152,10 @@ int StringDisplayWidth(std::u16string_view s)
     return width;
 }
 
-bool IsZeroWidthCodePoint(char32_t cp)
+namespace {
+
+bool ZeroWidthByProperty(char32_t cp)
 {
-    if (cp < 0x300)
-        return false; // the first combining marks start at U+0300
     if ((cp >= 0x1160 && cp <= 0x11FF) || (cp >= 0xD7B0 && cp <= 0xD7FF))
         return true; // Hangul vowel and final jamo join the syllable before
     if (cp == 0x200B)
@@ -170,19 +170,62 @@ bool IsZeroWidthCodePoint(char32_t cp)
     }
 }
 
-bool ClusterWidthUncertain(std::u16string_view cluster)
+// The zero-width code units of the BMP, one bit each, taken from the
+// Unicode library once.
+struct TZeroWidthTable {
+    uint64_t bits[65536 / 64] = {};
+    TZeroWidthTable()
+    {
+        for (char32_t c = 0x300; c < 0x10000; ++c)
+            if (!U16_IS_SURROGATE(c) && ZeroWidthByProperty(c))
+                bits[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    bool ZeroWidth(char32_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+};
+
+const TZeroWidthTable& ZeroWidthTable()
+{
+    static const TZeroWidthTable table;
+    return table;
+}
+
+} // namespace
+
+bool IsZeroWidthCodePoint(char32_t cp)
+{
+    if (cp < 0x300)
+        return false; // the first combining marks start at U+0300
+    if (cp < 0x10000)
+        return ZeroWidthTable().ZeroWidth(cp);
+    return ZeroWidthByProperty(cp);
+}
+
+bool ClusterWidthUncertain(std::u16string_view cluster, bool marksCombine)
 {
     if (cluster.empty())
         return false;
     char32_t first = FirstCodePoint(cluster);
     size_t firstUnits = first > 0xFFFF ? 2 : 1;
-    if (cluster.size() > firstUnits)
-        return true; // more than one code point
-    if (first < 0x300)
+    if (first >= 0x300) {
+        if ((first >= 0x1F1E6 && first <= 0x1F1FF) || (first >= 0x1F3FB && first <= 0x1F3FF))
+            return true; // regional indicator, emoji modifier
+        if (IsZeroWidthCodePoint(first))
+            return true;
+    }
+    if (cluster.size() == firstUnits)
         return false;
-    if ((first >= 0x1F1E6 && first <= 0x1F1FF) || (first >= 0x1F3FB && first <= 0x1F3FF))
-        return true; // regional indicator, emoji modifier
-    return IsZeroWidthCodePoint(first);
+    if (!marksCombine)
+        return true; // more than one code point
+    for (size_t i = firstUnits; i < cluster.size(); ++i) {
+        char32_t cp = cluster[i];
+        if (U16_IS_LEAD(cp) && i + 1 < cluster.size() && U16_IS_TRAIL(cluster[i + 1]))
+            cp = U16_GET_SUPPLEMENTARY(cp, cluster[++i]);
+        if ((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF))
+            return true; // variation selectors switch emoji to their wide form
+        if (u_charType(UChar32(cp)) != U_NON_SPACING_MARK)
+            return true;
+    }
+    return false;
 }
 
 std::u16string ComposeCanonical(std::u16string_view s)

@@ -58,11 +58,14 @@ int StringDisplayWidth(std::u16string_view s);
 // U+2060..U+2064, U+FEFF), variation selectors and Hangul vowel and final
 // jamo.
 bool IsZeroWidthCodePoint(char32_t cp);
-// True when terminals disagree on how many columns the cluster takes: more
-// than one code point, or a first code point that is zero-width, a regional
-// indicator or an emoji modifier. After writing such a cluster the cursor
-// column is not known.
-bool ClusterWidthUncertain(std::u16string_view cluster);
+// True when terminals disagree on how many columns the cluster takes: a
+// first code point that is zero-width, a regional indicator or an emoji
+// modifier, or more code points after it. With marksCombine (a terminal
+// that joins combining marks to the character before, as the xterm family
+// does) a character followed only by nonspacing marks counts as certain;
+// variation selectors, joiners, spacing marks and modifiers never do. After
+// writing an uncertain cluster the cursor column is not known.
+bool ClusterWidthUncertain(std::u16string_view cluster, bool marksCombine);
 
 // The canonical composition (NFC) of s; s itself when it cannot be composed.
 std::u16string ComposeCanonical(std::u16string_view s);

@@ -54,6 +54,7 @@ VtermScreen::VtermScreen(int columns, int rows, bool utf8) : columns_(columns), 
         nullptr, nullptr, nullptr, nullptr,
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_output_set_callback(vt_, Output, this);
     vterm_screen_reset(screen_, 1);
     // Bold stays an attribute; colours stay palette indices.
     vterm_state_set_bold_highbright(state_, 0);
@@ -73,6 +74,18 @@ int VtermScreen::SetTermProp(int prop, void* value, void* user)
     else if (prop == VTERM_PROP_CURSORVISIBLE)
         self->cursorVisible_ = v->boolean;
     return 1;
+}
+
+void VtermScreen::Output(const char* bytes, size_t length, void* user)
+{
+    static_cast<VtermScreen*>(user)->answers_.append(bytes, length);
+}
+
+std::string VtermScreen::TakeAnswers()
+{
+    std::string out;
+    out.swap(answers_);
+    return out;
 }
 
 void VtermScreen::Feed(std::string_view bytes)
@@ -225,6 +238,19 @@ size_t DrainedPty::WaitForMarker(std::string* out)
     pending_.clear();
     counted_ = 0;
     return count;
+}
+
+void DrainedPty::Type(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n > 0)
+            bytes.remove_prefix(size_t(n));
+        else if (n < 0 && errno == EAGAIN)
+            poll(nullptr, 0, 1);
+        else if (!(n < 0 && errno == EINTR))
+            throw std::runtime_error("cannot write to the pty");
+    }
 }
 
 std::string DrainedPty::Collect()

@@ -40,6 +40,9 @@ public:
     // The cursor, 0-based.
     int CursorColumn() const;
     int CursorRow() const;
+    // What the emulated terminal answered to requests in the bytes fed so
+    // far (mode reports, device attributes), taken once.
+    std::string TakeAnswers();
     bool AltScreen() const { return altScreen_; }
     bool CursorVisible() const { return cursorVisible_; }
     int Columns() const { return columns_; }
@@ -47,12 +50,14 @@ public:
 
 private:
     static int SetTermProp(int prop, void* value, void* user);
+    static void Output(const char* bytes, size_t length, void* user);
     VTerm* vt_;
     VTermScreen* screen_;
     VTermState* state_;
     int columns_, rows_;
     bool altScreen_ = false;
     bool cursorVisible_ = true;
+    std::string answers_;
 };
 
 // A pseudo-terminal of a given size whose slave is the terminal of the
@@ -73,6 +78,8 @@ public:
     std::string Collect();
     // Like Collect, but only counts the bytes (no copy kept).
     size_t CollectCount();
+    // Sends bytes to the program as terminal input.
+    void Type(std::string_view bytes);
 
 private:
     void Reader();

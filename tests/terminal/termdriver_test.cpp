@@ -96,18 +96,20 @@ TEST(TerminalDriver, ForceWritesEveryCellWithLineBreaksBetweenRows)
 
 TEST(TerminalDriver, CursorMovementsBetweenChangedCells)
 {
-    Screen s("xterm", "C.UTF-8", 10, 3);
+    Screen s("xterm", "C.UTF-8", 12, 3);
     s.Update();
     s.Set(1, 0, u"a");
     s.Set(2, 0, u"b"); // follows directly: no movement
-    s.Set(6, 0, u"c"); // further along: relative right
+    s.Set(7, 0, u"c"); // further along: relative right
     s.Set(0, 1, u"d"); // first column of the next row: CR LF
-    s.Set(4, 1, u"e");
-    s.Set(4, 2, u"f");
+    s.Set(5, 1, u"e");
+    s.Set(5, 2, u"f");
     s.Set(1, 2, u"g"); // another row and column: absolute
     CursorX = 3;
     CursorY = 2;
-    EXPECT_BYTES("\e[1C" + kFirst + "ab\e[3Cc\r\nd\e[3Ce\e[3;2Hg\e[2Cf\e[2D", s.Update());
+    // Between g and f three unchanged blanks are sent again, being cheaper
+    // than a movement over them.
+    EXPECT_BYTES("\e[C" + kFirst + "ab\e[4Cc\r\nd\e[4Ce\e[3;2Hg   f\e[3D", s.Update());
 }
 
 TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
@@ -117,7 +119,8 @@ TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
     s.Set(3, 1, u"x");
     CursorX = 3; // the cursor ends in another row and column
     CursorY = 3;
-    EXPECT_BYTES("\e[2;4H" + kFirst + "x\e[4;4H", s.Update());
+    // Down two rows and back one column: shorter than the absolute form.
+    EXPECT_BYTES("\e[2;4H" + kFirst + "x\e[2B\b", s.Update());
     // The next update starts where the cursor was left.
     CursorX = 0;
     CursorY = 3;
@@ -251,11 +254,11 @@ TEST(TerminalDriver, BlankRunsAreGathered)
     for (int x = 1; x < 6; ++x)
         s.Set(x, 0, u" ", uint8_t(x), 1); // foregrounds of blanks are not seen
     s.Set(6, 0, u"z", 7, 1);
-    EXPECT_BYTES("\e[1C\e[?7l\e[0;37;44m     z\r", s.Update());
+    EXPECT_BYTES("\e[C\e[?7l\e[0;37;44m     z\r", s.Update());
     // Under inverse the foreground of a blank shows, so runs split on it.
     for (int x = 1; x < 4; ++x)
         s.Set(x, 0, u" ", x < 3 ? 2 : 5, 0, evaInverse);
-    EXPECT_BYTES("\e[1C\e[7;32;40m  \e[35m \r", s.Update());
+    EXPECT_BYTES("\e[C\e[7;32;40m  \e[35m \r", s.Update());
 }
 
 TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
@@ -326,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         CellTextCase{"LoneSurrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD" "b\r"},
         // A text that starts with a mark sits on a no-break space, and the
         // column after it is placed absolutely.
-        CellTextCase{"LoneCombiningAcute", u"\u0301", "\xC2\xA0\xCC\x81\e[1;2Hb\r"},
-        CellTextCase{"LoneZeroWidthSpace", u"\u200B", "\xC2\xA0\xE2\x80\x8B\e[1;2Hb\r"}),
+        CellTextCase{"LoneCombiningAcute", u"\u0301", "\xC2\xA0\xCC\x81\e[2Gb\r"},
+        CellTextCase{"LoneZeroWidthSpace", u"\u200B", "\xC2\xA0\xE2\x80\x8B\e[2Gb\r"}),
     [](const ::testing::TestParamInfo<CellTextCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalDriver, WideClusterWithoutRoomForItsSecondHalfIsABlank)
@@ -341,43 +344,49 @@ TEST(TerminalDriver, WideClusterWithoutRoomForItsSecondHalfIsABlank)
 struct UncertainCase {
     const char* name;
     std::u16string cluster;
-    bool uncertain;
+    bool onXterm, onLinux; // uncertain there
 };
 
 class UncertainWidths : public ::testing::TestWithParam<UncertainCase> {};
 
 // Terminals draw these clusters at widths of their own (a flag 2 columns,
 // a thumb with a skin tone 4, a family 2 or 6, Thai with SARA AM 2), so the
-// cell after one is placed absolutely instead of where the cursor went.
+// cell after one is placed absolutely instead of where the cursor went. A
+// letter with nonspacing marks is certain where marks always combine (the
+// xterm family), not on the Linux console.
 TEST_P(UncertainWidths, CellAfterAnUncertainClusterIsPlacedAbsolutely)
 {
     const UncertainCase& c = GetParam();
-    Screen s("xterm", "C.UTF-8", 10, 1);
-    const int w = ExtendedGraphemeClusterDisplayWidth(c.cluster);
-    s.Set(0, 0, c.cluster);
-    s.Set(w, 0, u"b");
-    std::string shown;
-    if (IsZeroWidthCodePoint(FirstCodePoint(c.cluster)))
-        shown = "\xC2\xA0";
-    AppendUtf8(shown, c.cluster);
-    std::string move = c.uncertain ? "\e[1;" + std::to_string(w + 1) + "H" : "";
-    EXPECT_BYTES(kFirst + shown + move + "b\r", s.Update());
-    EXPECT_EQ(c.uncertain, ClusterWidthUncertain(c.cluster));
+    for (const char* term : {"xterm-256color", "linux"}) {
+        const bool uncertain = std::string(term) == "linux" ? c.onLinux : c.onXterm;
+        Screen s(term, "C.UTF-8", 10, 1);
+        const int w = ExtendedGraphemeClusterDisplayWidth(c.cluster);
+        s.Set(0, 0, c.cluster);
+        s.Set(w, 0, u"b");
+        std::string shown;
+        if (IsZeroWidthCodePoint(FirstCodePoint(c.cluster)))
+            shown = "\xC2\xA0";
+        AppendUtf8(shown, c.cluster);
+        std::string move = uncertain ? "\e[" + std::to_string(w + 1) + "G" : "";
+        EXPECT_BYTES(kFirst + shown + move + "b\r", s.Update()) << term;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Clusters, UncertainWidths,
-    ::testing::Values(UncertainCase{"Flag", u"\U0001F1E8\U0001F1FF", true},
-                      UncertainCase{"ThumbWithSkinTone", u"\U0001F44D\U0001F3FD", true},
-                      UncertainCase{"Family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", true},
-                      UncertainCase{"ThaiSaraAm", u"\u0E01\u0E33", true},
-                      UncertainCase{"LetterWithAccent", u"\u0430\u0301", true},
-                      UncertainCase{"LoneRegionalIndicator", u"\U0001F1E8", true},
-                      UncertainCase{"LoneSkinTone", u"\U0001F3FD", true},
-                      UncertainCase{"LoneJoiner", u"\u200D", true},
-                      UncertainCase{"LoneVariationSelector", u"\uFE0F", true},
-                      UncertainCase{"Emoji", u"\U0001F600", false}, UncertainCase{"Wide", u"\u6253", false},
-                      UncertainCase{"Letter", u"\u0436", false}),
+    ::testing::Values(UncertainCase{"Flag", u"\U0001F1E8\U0001F1FF", true, true},
+                      UncertainCase{"ThumbWithSkinTone", u"\U0001F44D\U0001F3FD", true, true},
+                      UncertainCase{"Family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", true, true},
+                      UncertainCase{"ThaiSaraAm", u"\u0E01\u0E33", true, true},
+                      UncertainCase{"HeartWithVariationSelector", u"\u2764\uFE0F", true, true},
+                      UncertainCase{"LetterWithAccent", u"\u0430\u0301", false, true},
+                      UncertainCase{"LetterWithTwoMarks", u"\u0443\u0301\u0308", false, true},
+                      UncertainCase{"LoneRegionalIndicator", u"\U0001F1E8", true, true},
+                      UncertainCase{"LoneSkinTone", u"\U0001F3FD", true, true},
+                      UncertainCase{"LoneJoiner", u"\u200D", true, true},
+                      UncertainCase{"LoneVariationSelector", u"\uFE0F", true, true},
+                      UncertainCase{"Emoji", u"\U0001F600", false, false},
+                      UncertainCase{"Wide", u"\u6253", false, false}, UncertainCase{"Letter", u"\u0436", false, false}),
     [](const ::testing::TestParamInfo<UncertainCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
@@ -394,7 +403,7 @@ TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
     // No CR LF on cons: the first column of the next row is addressed.
     s.Set(3, 0, u"a");
     s.Set(0, 1, u"b");
-    EXPECT_BYTES("\e[3Ca\e[2;1Hb\e[H", s.Update());
+    EXPECT_BYTES("\e[3Ca\e[2Hb\e[H", s.Update());
 }
 
 TEST(TerminalDriver, ZeroSizeAndWideTerminals)
@@ -618,7 +627,7 @@ TEST(TerminalDriver, WideClusterAtTheRightMarginLeavesTheColumnUnknown)
     s.Update();
     s.Set(4, 0, u"打");
     CursorX = 2;
-    EXPECT_BYTES("\e[4C" + kFirst + "\xE6\x89\x93\e[1;3H", s.Update());
+    EXPECT_BYTES("\e[4C" + kFirst + "\xE6\x89\x93\e[3G", s.Update());
     s.Set(4, 0, u"字");
     CursorX = 0;
     EXPECT_BYTES("\e[2C\xE5\xAD\x97\r", s.Update()); // from where the cursor was left
