@@ -57,7 +57,8 @@ struct Move {
 
 struct Frame {
     Screen screen;
-    std::vector<Move> moves;
+    std::vector<Move> moves;  // what moved, as the screen was made
+    std::vector<Move> narrow; // the same moves kept to the windows they are in
     bool measured = true; // false: the set's first drawing, not counted
 };
 
@@ -220,15 +221,16 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
     std::vector<FrameSet> sets;
     const int n = 40;
     Screen s = start; // each set goes on from where the last one ended
-    std::vector<Move> moves;
+    std::vector<Move> moves, narrow;
     // With setUp, step 0 draws the set's first screen, which is sent but
     // not counted, and n measured steps follow.
     auto make = [&](const char* name, bool fullWidth, auto step, bool setUp = false) {
         FrameSet set{name, fullWidth, {}};
         for (int i = setUp ? 0 : 1; i <= n; ++i) {
             moves.clear();
+            narrow.clear();
             step(s, i);
-            set.frames.push_back(Frame{s, moves, !(setUp && i == 0)});
+            set.frames.push_back(Frame{s, moves, narrow, !(setUp && i == 0)});
         }
         sets.push_back(std::move(set));
     };
@@ -296,6 +298,7 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
         first += step;
         // The lines move up; the focus bar and the thumb stay to be redrawn.
         shiftBand(s, Move{listTop, listBottom - step, 0, W, step});
+        narrow.push_back(Move{listTop, listBottom - step, 1, barX, step});
         drawList(s);
     }, true);
 
@@ -312,6 +315,7 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
         }
         ++line;
         shiftBand(s, Move{wy0 + 1, wy1 - 2, 0, W, 1});
+        narrow.push_back(Move{wy0 + 1, wy1 - 2, wx0 + 1, wx1 - 1, 1});
         g.Line(s, wy1 - 2, wx0 + 1, wx1 - 1, 14, 1, unsigned(100 + wy1 + line));
     }, true);
 
@@ -350,24 +354,25 @@ size_t Utf8Length(std::u16string_view t)
 
 size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-// Shortest cursor movement from (ox, oy) to (x, y), 0-based.
+// Shortest cursor movement from (ox, oy) to (x, y), 0-based: an absolute
+// position (CUP, the row alone for the first column, home), CR LF, or a
+// vertical part (LF, CUD/CUU, VPA) and a horizontal one (CR, BS, CUF/CUB,
+// CHA), counts of 1 left out.
 size_t MoveCost(int ox, int oy, int x, int y)
 {
     if (ox == x && oy == y)
         return 0;
-    size_t best = 4 + Digits(y + 1) + Digits(x + 1); // ESC [ r ; c H
+    auto count = [](int n) { return n == 1 ? size_t(0) : Digits(n); };
+    size_t best = x == 0 ? (y == 0 ? 3 : 3 + Digits(y + 1)) : 4 + Digits(y + 1) + Digits(x + 1);
     if (y == oy + 1 && x == 0)
         best = std::min<size_t>(best, 2); // CR LF
-    if (y == oy) {
-        if (x == 0)
-            best = std::min<size_t>(best, 1);
-        best = std::min(best, 3 + Digits(std::abs(x - ox)));
-    }
-    if (x == ox)
-        best = std::min(best, 3 + Digits(std::abs(y - oy)));
-    if (x == 0 && y == 0)
-        best = std::min<size_t>(best, 3); // ESC [ H
-    return best;
+    size_t vertical = 0;
+    if (y != oy)
+        vertical = y == oy + 1 && x == ox ? 1 : std::min(3 + count(std::abs(y - oy)), 3 + count(y + 1));
+    size_t horizontal = 0;
+    if (x != ox)
+        horizontal = x == 0 || x == ox - 1 ? 1 : std::min(3 + count(std::abs(x - ox)), 3 + count(x + 1));
+    return std::min(best, vertical + horizontal);
 }
 
 // Least SGR bytes to go from look a to look b (16-colour path, bright
@@ -389,19 +394,21 @@ size_t LookCost(const Cell& a, const Cell& b)
 // left by the frame before: every changed cell's UTF-8 bytes; between
 // changed cells the cheaper of a cursor movement and re-sending the cells in
 // between (their text only); a look change where consecutive written cells
-// differ in look (at its cheapest); the cursor back to (0, 0).
+// differ in look (at its cheapest; blanks show only their background, and
+// take the foreground of the cell after them); a run of changed blanks of
+// one background at most 3 bytes (erased); the cursor back to (0, 0).
 size_t DiffBytes(const Screen& old, const Screen& now, Cell& look)
 {
     size_t bytes = 0;
     int cx = 0, cy = 0;
+    auto changedAt = [&](int x, int y) {
+        size_t i = size_t(y) * W + x;
+        return !(now[i] == old[i]) || (x + 1 < W && now[i + 1].filler != old[i + 1].filler);
+    };
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            size_t i = size_t(y) * W + x;
-            const Cell& c = now[i];
-            if (c.filler)
-                continue;
-            bool changed = !(c == old[i]) || (x + 1 < W && now[i + 1].filler != old[i + 1].filler);
-            if (!changed)
+            const Cell& c = At(const_cast<Screen&>(now), x, y);
+            if (c.filler || !changedAt(x, y))
                 continue;
             size_t move = MoveCost(cx, cy, x, y);
             if (move && cy == y && x > cx) {
@@ -411,17 +418,31 @@ size_t DiffBytes(const Screen& old, const Screen& now, Cell& look)
                 move = std::min(move, between);
             }
             bytes += move;
-            // A blank shows no foreground, so only its background and bold count.
             Cell want = c;
-            if (c.text == u" ")
+            size_t text = Utf8Length(c.text);
+            int end = x + ExtendedGraphemeClusterDisplayWidth(c.text);
+            if (c.text == u" ") {
+                end = x + 1;
+                while (end < W && changedAt(end, y) && now[size_t(y) * W + end].text == u" " &&
+                       !now[size_t(y) * W + end].filler && now[size_t(y) * W + end].bg == c.bg)
+                    ++end;
+                text = std::min<size_t>(size_t(end - x), 3);
                 want.fg = look.fg;
+                want.bold = look.bold;
+                const Cell* next = end < W && changedAt(end, y) ? &now[size_t(y) * W + end] : nullptr;
+                if (c.bg != look.bg && next && next->bg == c.bg && !next->filler) {
+                    want.fg = next->fg;
+                    want.bold = next->bold;
+                }
+                x = end - 1;
+            }
             if (!(want.fg == look.fg && want.bg == look.bg && want.bold == look.bold))
                 bytes += LookCost(look, want);
             look.fg = want.fg;
             look.bg = want.bg;
             look.bold = want.bold;
-            bytes += Utf8Length(c.text);
-            cx = x + ExtendedGraphemeClusterDisplayWidth(c.text);
+            bytes += text;
+            cx = end;
             cy = y;
         }
     return bytes + MoveCost(cx, cy, 0, 0);
@@ -441,26 +462,32 @@ size_t ScrollBytes(const Move& m)
     return bytes;
 }
 
-// The least bytes of one frame; look is carried from frame to frame.
+// The least bytes of one frame, the cheapest of sending the changes, or of
+// shifting the moved bands first (as wide as they were made, or kept to
+// their windows); look is carried from frame to frame.
 size_t LeastBytes(const Screen& old, const Frame& frame, Cell& look)
 {
-    Cell plainLook = look;
-    size_t plain = DiffBytes(old, frame.screen, plainLook);
-    if (frame.moves.empty()) {
-        look = plainLook;
-        return plain;
-    }
-    Screen shifted = old;
-    size_t scrolled = 0;
+    Cell bestLook = look;
+    size_t best = DiffBytes(old, frame.screen, bestLook);
     const Cell blank;
-    for (const Move& m : frame.moves) {
-        ApplyMove(shifted, m, &blank);
-        scrolled += ScrollBytes(m);
+    for (const std::vector<Move>* moves : {&frame.moves, &frame.narrow}) {
+        if (moves->empty())
+            continue;
+        Screen shifted = old;
+        size_t bytes = 0;
+        for (const Move& m : *moves) {
+            ApplyMove(shifted, m, &blank);
+            bytes += ScrollBytes(m);
+        }
+        Cell shiftedLook = look;
+        bytes += DiffBytes(shifted, frame.screen, shiftedLook);
+        if (bytes < best) {
+            best = bytes;
+            bestLook = shiftedLook;
+        }
     }
-    Cell scrolledLook = look;
-    scrolled += DiffBytes(shifted, frame.screen, scrolledLook);
-    look = scrolled < plain ? scrolledLook : plainLook;
-    return std::min(plain, scrolled);
+    look = bestLook;
+    return best;
 }
 
 // ---- the two writers ----

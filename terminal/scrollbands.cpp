@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "terminal/unicode.h"
+
 namespace korvane {
 
 namespace {
@@ -51,6 +53,18 @@ uint64_t TScrollFinder::Signature(const TEnhancedVideoCell* row, int left, int r
         h ^= h >> 31;
     }
     return h;
+}
+
+bool TScrollFinder::UncertainNear(const TEnhancedVideoCell* row, int edge) const
+{
+    // Terminals draw such a cluster at most six columns wide.
+    for (int c = std::max(0, edge - 6); c < edge && c < width_; ++c) {
+        const TEnhancedVideoCell& cell = row[c];
+        if ((cell.HoldsString() || cell.FirstUnit() >= 0x300) &&
+            ClusterWidthUncertain(cell.TextView(), marksCombine_))
+            return true;
+    }
+    return false;
 }
 
 bool TScrollFinder::Free(int row, int left, int right) const
@@ -136,11 +150,14 @@ bool TScrollFinder::Evaluate(int shift, int left, int right, int cost, TScrollBa
         if (!Free(r, left, right))
             return false;
     // A band narrower than the screen must not cut through a wide cluster
-    // the terminal shows at either edge.
+    // the terminal shows at either edge, nor come close after a cluster the
+    // terminal may have drawn wider than its cells.
     if (left > 0 || right < width_)
         for (int r = b.RegionTop(); r < b.RegionBottom(); ++r) {
             const uint8_t* wide = wideStart_ + size_t(r) * width_;
             if ((left > 0 && wide[left - 1]) || (right < width_ && wide[right - 1]))
+                return false;
+            if (UncertainNear(Row(shown_, r), left) || UncertainNear(Row(shown_, r), right))
                 return false;
         }
     // The vacated rows must be written in full.
@@ -190,6 +207,7 @@ void TScrollFinder::FindFullWidth()
         if (bestNet == 0)
             return;
         bands_->push_back(best);
+        net_ += bestNet;
     }
 }
 
@@ -279,6 +297,7 @@ void TScrollFinder::FindWithMargins()
                 }
                 if (bestNet > 0) {
                     bands_->push_back(best);
+                    net_ += bestNet;
                     if (bands_->size() >= kMaxBands)
                         return;
                 }
@@ -290,9 +309,10 @@ void TScrollFinder::FindWithMargins()
 }
 
 void TScrollFinder::Find(const TEnhancedVideoCell* now, const TEnhancedVideoCell* shown, int width, int height,
-                         const uint8_t* changed, const uint8_t* wideStart, bool margins,
+                         const uint8_t* changed, const uint8_t* wideStart, bool margins, bool marksCombine,
                          std::vector<TScrollBand>& bands)
 {
+    marksCombine_ = marksCombine;
     bands.clear();
     if (width < 1 || height < 2)
         return;
@@ -308,9 +328,20 @@ void TScrollFinder::Find(const TEnhancedVideoCell* now, const TEnhancedVideoCell
         changedRows += changed[r] != 0;
     if (changedRows < 2)
         return;
+    net_ = 0;
     FindFullWidth();
-    if (margins && width > 2)
-        FindWithMargins();
+    if (!margins || width <= 2)
+        return;
+    // Bands as wide as the screen, then narrower ones beside them; or
+    // narrower ones alone, where windows side by side move apart.
+    FindWithMargins();
+    const long combined = net_;
+    fullBands_ = bands;
+    bands.clear();
+    net_ = 0;
+    FindWithMargins();
+    if (net_ <= combined)
+        bands.swap(fullBands_);
 }
 
 } // namespace korvane

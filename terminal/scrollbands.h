@@ -38,8 +38,12 @@ public:
     // cluster starts. With margins, bands narrower than the screen are
     // considered too. Fills bands with moves whose regions do not overlap,
     // each worth more than it costs; empty when none is.
+    // marksCombine tells how the terminal draws letters with marks (see
+    // ClusterWidthUncertain); no band narrower than the screen has an edge
+    // near a cluster of uncertain width, whose true extent is not known.
     void Find(const TEnhancedVideoCell* now, const TEnhancedVideoCell* shown, int width, int height,
-              const uint8_t* changed, const uint8_t* wideStart, bool margins, std::vector<TScrollBand>& bands);
+              const uint8_t* changed, const uint8_t* wideStart, bool margins, bool marksCombine,
+              std::vector<TScrollBand>& bands);
 
 private:
     struct TCandidate {
@@ -50,6 +54,8 @@ private:
     const TEnhancedVideoCell* Row(const TEnhancedVideoCell* cells, int r) const { return cells + size_t(r) * width_; }
     uint64_t Signature(const TEnhancedVideoCell* row, int left, int right) const;
     bool Free(int row, int left, int right) const;
+    // A cluster of uncertain width in the columns just before edge.
+    bool UncertainNear(const TEnhancedVideoCell* row, int edge) const;
     // Shifts voted for by rows whose sampled cells are found at exactly one
     // other row of the terminal; the two with the most votes.
     void Vote(const std::vector<int>& rows, int left, int right, std::vector<TCandidate>& best);
@@ -64,7 +70,10 @@ private:
     const uint8_t* changed_ = nullptr;
     const uint8_t* wideStart_ = nullptr;
     int width_ = 0, height_ = 0;
+    bool marksCombine_ = true;
     std::vector<TScrollBand>* bands_ = nullptr;
+    long net_ = 0; // what the bands found save, beyond their price
+    std::vector<TScrollBand> fullBands_;
     // Scratch, kept between calls so an update allocates nothing.
     std::vector<uint64_t> sigNow_, sigShown_;
     std::vector<int> same_, gain_;

@@ -605,6 +605,21 @@ inline int CellWidth(const TEnhancedVideoCell& c)
     return ExtendedGraphemeClusterDisplayWidth(t);
 }
 
+// The columns past its cells a cluster of uncertain width may cover: up to
+// two for each code point after the first (a flag is two columns in many
+// terminals, a family of three six), one more for a lone regional
+// indicator, at most six.
+int UncertainOverhang(std::u16string_view text)
+{
+    int points = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(U16_IS_TRAIL(text[i]) && i > 0 && U16_IS_LEAD(text[i - 1])))
+            ++points;
+    const char32_t first = FirstCodePoint(text);
+    int columns = 2 * (points - 1) + (first >= 0x1F1E6 && first <= 0x1F1FF ? 1 : 0);
+    return std::clamp(columns, 0, 6);
+}
+
 // Writes one non-blank cell at the current position; true when the
 // terminal's cursor column is not known after it.
 bool WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
@@ -704,9 +719,9 @@ void AppendRegionScroll(std::string& out, const TScrollBand& b, int& x, int& y)
     if (TerminalTable == ttXterm) {
         AppendControl(out, n, b.Shift > 0 ? 'S' : 'T');
     } else {
-        out += "\e[";
-        AppendNumber(out, unsigned(b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1));
-        out += ";1H";
+        // The scroll region put the cursor home.
+        AppendMove(out, region ? 1 : known.x, region ? 1 : known.y, 1,
+                   b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1);
         for (unsigned i = 0; i < n; ++i)
             out += b.Shift > 0 ? "\n" : "\eM";
     }
@@ -820,7 +835,8 @@ void ScrollMovedBands(TUpdate& u)
     const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
     const TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
     const bool margins = TerminalTable == ttXterm && marginAnswer != 0;
-    scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, scrollBands);
+    scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, TerminalTable == ttXterm,
+                      scrollBands);
     for (const TScrollBand& b : scrollBands) {
         AppendScroll(u, b);
         ShiftShown(b);
@@ -897,6 +913,9 @@ void TerminalUpdate(bool force)
         // Unchanged cells up to this column are sent again, being cheaper
         // than moving over them.
         int fillUntil = 0;
+        // After a cluster of uncertain width, the cells it may have been
+        // drawn over, up to this column, are written again.
+        int overhangUntil = 0;
         for (int c = 1; c <= count; ++c) {
             const TEnhancedVideoCell& n = nrow[c - 1];
             const TEnhancedVideoCell& o = orow[c - 1];
@@ -912,7 +931,7 @@ void TerminalUpdate(bool force)
             if (w == 2 && c == width)
                 w = 1;
             layout[c - 1] = w == 2;
-            if (!force && c != forceColumn && c > fillUntil && !(c > uFrom && c <= uTo)) {
+            if (!force && c != forceColumn && c > fillUntil && c > overhangUntil && !(c > uFrom && c <= uTo)) {
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
                     unchanged = nrow[c] == orow[c];
@@ -984,9 +1003,11 @@ void TerminalUpdate(bool force)
             known.y = r;
             if (uncertain) {
                 // Terminals draw this cluster at differing widths: the next
-                // cell is placed absolutely.
+                // cell is placed absolutely, and the cells the cluster may
+                // have covered are written again.
                 known.x = -1;
                 u.mustSetPosition = true;
+                overhangUntil = std::max(overhangUntil, c + w - 1 + UncertainOverhang(n.TextView()));
             }
         }
         u.FlushRun(count + 1, r, toLineEnd(count + 1));

@@ -12,6 +12,8 @@
 #include <vterm.h>
 
 #include "terminal/termio.h"
+#include "terminal/unicode.h"
+#include "terminal/video.h"
 
 namespace korvane::test {
 
@@ -137,6 +139,36 @@ int VtermScreen::CursorRow() const
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
     return pos.row;
+}
+
+std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColumn)
+{
+    if (width == 2 && lastColumn) {
+        width = 1;
+        return u" ";
+    }
+    auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    if (!text.empty() && control(text[0])) {
+        char16_t c = text[0];
+        return std::u16string(1, c < 0x20 ? ControlCodeGlyphs[c] : c == 0x7F ? GlyphDel : char16_t(0xFFFD));
+    }
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (i > 0 && control(c))
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out += c;
+            out += text[++i];
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            out += char16_t(0xFFFD);
+        } else {
+            out += c;
+        }
+    }
+    if (out.empty() || IsZeroWidthCodePoint(FirstCodePoint(out)))
+        out.insert(out.begin(), char16_t(0x00A0));
+    return out;
 }
 
 // ---- DrainedPty ----

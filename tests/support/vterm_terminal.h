@@ -60,6 +60,14 @@ private:
     std::string answers_;
 };
 
+// What a UTF-8 terminal shows for a cell holding text that is `width`
+// columns wide, when the screen driver writes it: the glyph of a first
+// control character (C1 controls become U+FFFD) and nothing of the
+// controls after it, U+FFFD for a lone surrogate, a no-break space under a
+// text that starts with a zero-width character, and a blank for a wide
+// cluster in the last column. The cell's width comes back in width.
+std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColumn);
+
 // A pseudo-terminal of a given size whose slave is the terminal of the
 // screen driver (TerminalInputFd and TerminalOutputFd point at it, restored
 // on destruction). The slave is in raw mode so bytes pass unchanged, and a

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <unistd.h>
 
 #include "support/pty_terminal.h"
+#include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -367,9 +369,26 @@ TEST_P(UncertainWidths, CellAfterAnUncertainClusterIsPlacedAbsolutely)
         if (IsZeroWidthCodePoint(FirstCodePoint(c.cluster)))
             shown = "\xC2\xA0";
         AppendUtf8(shown, c.cluster);
-        std::string move = uncertain ? "\e[" + std::to_string(w + 1) + "G" : "";
-        EXPECT_BYTES(kFirst + shown + move + "b\r", s.Update()) << term;
+        std::string out = s.Update();
+        if (uncertain) // the cells after it are written again, see below
+            EXPECT_EQ(0u, out.find(kFirst + shown + "\e[" + std::to_string(w + 1) + "Gb")) << term << Shown(out);
+        else
+            EXPECT_BYTES(kFirst + shown + "b\r", out) << term;
     }
+}
+
+TEST(TerminalDriver, CellsAnUncertainClusterMayCoverAreWrittenAgain)
+{
+    // A family is six columns wide in xterm: writing it again covers up to
+    // six cells after its own two, which are then written again too.
+    Screen s("xterm", "C.UTF-8", 12, 1);
+    for (int x = 2; x < 12; ++x)
+        s.Set(x, 0, std::u16string(1, char16_t(u'a' + x)));
+    s.Update();
+    s.Set(0, 0, u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 3);
+    std::string family;
+    AppendUtf8(family, u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    EXPECT_BYTES("\e[36m" + family + "\e[3G\e[37mcdefgh\r", s.Update());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -631,4 +650,236 @@ TEST(TerminalDriver, WideClusterAtTheRightMarginLeavesTheColumnUnknown)
     s.Set(4, 0, u"字");
     CursorX = 0;
     EXPECT_BYTES("\e[2C\xE5\xAD\x97\r", s.Update()); // from where the cursor was left
+}
+
+// ---- what the terminal is known to be in ----
+
+namespace {
+
+// Fills row y with one letter, so that every row differs from the others.
+void FillRow(Screen& s, int y, char16_t letter)
+{
+    for (int x = 0; x < ScreenWidth; ++x)
+        s.Set(x, y, std::u16string(1, letter));
+}
+
+} // namespace
+
+TEST(TerminalState, OneChangedCellSendsOnlyItsMoveAndText)
+{
+    Screen s("xterm-256color", "C.UTF-8", 80, 25);
+    s.Set(40, 10, u"a", 4, 1);
+    s.Update();
+    // The rendition, the cursor and wrap are known from the update before.
+    s.Set(40, 10, u"b", 4, 1);
+    EXPECT_BYTES("\e[11;41Hb\e[H", s.Update());
+    EXPECT_BYTES("", s.Update());
+}
+
+TEST(TerminalState, ForgottenStateIsSetAgainAndEveryCellWritten)
+{
+    Screen s("xterm", "C.UTF-8", 4, 2);
+    s.Set(0, 0, u"a", 2);
+    s.Set(3, 1, u"z", 2);
+    s.Update();
+    InvalidateTerminalState();
+    std::string out = s.Update();
+    // From an unknown cursor, wrap and rendition, with every cell (the
+    // blanks at the end of the first row erased).
+    EXPECT_BYTES("\e[H\e[?7l\e[0;32;40ma\e[K\r\n   z\e[H", out);
+    EXPECT_BYTES("", s.Update());
+    // A cursor move after it starts from an unknown place too.
+    InvalidateTerminalState();
+    SetCursorPos(1, 0);
+    EXPECT_BYTES("\e[1;2H", s.pty.Drain());
+}
+
+TEST(TerminalState, ClearScreenLeavesTheTerminalsOwnColours)
+{
+    Screen s("xterm", "C.UTF-8", 4, 1);
+    s.Set(1, 0, u"x");
+    s.Update();
+    ClearScreen();
+    s.pty.Drain();
+    s.Set(1, 0, u"y");
+    EXPECT_BYTES("\e[C\e[0;37;40my\r", s.Update());
+}
+
+TEST(TerminalState, ResizeWritesEveryCellAgain)
+{
+    Screen s("xterm", "C.UTF-8", 3, 2);
+    s.Set(0, 0, u"a");
+    s.Update();
+    s.pty.Resize(4, 2);
+    TVideoMode m{4, 2, true};
+    ASSERT_TRUE(SetVideoMode(m));
+    std::string out = s.Update();
+    EXPECT_EQ(0u, out.find("\e[H\e[?7l\e[0;37;40ma")) << Shown(out);
+}
+
+TEST(TerminalState, RedrawnClustersCompareEqualInBytes)
+{
+    // A view drawing the same accented letters and emoji again must not
+    // leave rows that only compare equal cell by cell.
+    Screen s("xterm", "C.UTF-8", 6, 2);
+    const std::u16string texts[] = {u"а\u0301", u"\U0001F600", u"e\u0302\u0323"};
+    for (int i = 0; i < 3; ++i)
+        s.Set(i, 1, texts[i]);
+    s.Update();
+    for (int i = 0; i < 3; ++i)
+        s.Set(i, 1, texts[i]);
+    EXPECT_BYTES("", s.Update());
+    for (size_t i = 0; i < EnhancedVideoBuf.size(); ++i)
+        EXPECT_TRUE(EnhancedVideoBuf[i].SameBytes(OldEnhancedVideoBuf[i])) << i;
+}
+
+// ---- moving bands ----
+
+TEST(ScrollBands, WholeScreenScrollsWithOneSequence)
+{
+    Screen s("xterm", "C.UTF-8", 10, 5);
+    for (int y = 0; y < 5; ++y)
+        FillRow(s, y, char16_t(u'a' + y));
+    s.Update();
+    for (int y = 0; y < 4; ++y)
+        FillRow(s, y, char16_t(u'b' + y));
+    FillRow(s, 4, u'f');
+    EXPECT_BYTES("\e[S\e[5Hffffffffff\e[H", s.Update());
+}
+
+TEST(ScrollBands, BandBetweenStaticRowsMovesWithDeletedAndInsertedLines)
+{
+    Screen s("xterm", "C.UTF-8", 10, 6);
+    for (int y = 0; y < 6; ++y)
+        FillRow(s, y, char16_t(u'a' + y));
+    s.Update();
+    for (int y = 1; y < 4; ++y)
+        FillRow(s, y, char16_t(u'a' + y + 1));
+    FillRow(s, 4, u'g');
+    // Line 2 deleted, line 5 inserted: rows 3-5 move up, row 6 stays.
+    EXPECT_BYTES("\e[2H\e[M\e[5H\e[L\rgggggggggg\e[H", s.Update());
+}
+
+TEST(ScrollBands, Vt100ScrollsDownWithReverseIndexInARegion)
+{
+    Screen s("vt100", "C", 10, 6);
+    for (int y = 0; y < 6; ++y)
+        FillRow(s, y, char16_t(u'a' + y));
+    s.Update();
+    for (int y = 2; y < 5; ++y)
+        FillRow(s, y, char16_t(u'a' + y - 1));
+    FillRow(s, 1, u'h');
+    EXPECT_BYTES("\e[2;5r\r\n\eM\e[r\r\nhhhhhhhhhh\e[H", s.Update());
+}
+
+TEST(ScrollBands, OnlyFamiliesWithScrollRegionsScroll)
+{
+    struct Case { const char* term; bool scrolls; } cases[] = {
+        {"xterm", true}, {"linux", true}, {"vt100", true}, {"vt220", true},
+        {"ansi", false}, {"beterm", false}, {"cons25", false},
+    };
+    for (const Case& c : cases) {
+        Screen s(c.term, "C", 10, 8);
+        for (int y = 0; y < 8; ++y)
+            FillRow(s, y, char16_t(u'a' + y));
+        s.Update();
+        for (int y = 0; y < 7; ++y)
+            FillRow(s, y, char16_t(u'b' + y));
+        FillRow(s, 7, u'z');
+        std::string out = s.Update();
+        // Without a scroll every one of the 80 cells is sent again.
+        EXPECT_EQ(c.scrolls, out.size() < 40) << c.term << ": " << Shown(out);
+    }
+}
+
+// ---- answers of the terminal ----
+
+namespace {
+
+// A terminal that runs the keyboard too, so that its answers are read.
+class AnsweringTerminal {
+public:
+    AnsweringTerminal() : term_("TERM", "xterm-256color"), lang_("LANG", "C.UTF-8"), pty_(20, 4)
+    {
+        InitKeyboard();
+        InitEnhancedVideo();
+        startup = pty_.Drain();
+    }
+    ~AnsweringTerminal()
+    {
+        DoneEnhancedVideo();
+        DoneKeyboard();
+    }
+    void Answer(std::string_view bytes) { ASSERT_EQ(ssize_t(bytes.size()), write(pty_.Master(), bytes.data(), bytes.size())); }
+    // Reads what was typed; the first key that is not an answer, or none.
+    TEnhancedKeyEvent ReadInput()
+    {
+        while (WaitForInput(200)) {
+            TEnhancedKeyEvent e = GetEnhancedKeyEvent();
+            if (!(e == NilEnhancedKeyEvent))
+                return e;
+        }
+        return NilEnhancedKeyEvent;
+    }
+    std::string Update()
+    {
+        UpdateScreen(false);
+        return pty_.Drain();
+    }
+    PtyTerminal& Pty() { return pty_; }
+    std::string startup;
+
+private:
+    ScopedEnv term_, lang_;
+    PtyTerminal pty_;
+};
+
+} // namespace
+
+TEST(TerminalAnswers, SynchronizedOutputOnlyAfterTheTerminalSaysYes)
+{
+    struct Case { const char* answer; bool on; } cases[] = {
+        {"", false}, {"\e[?2026;1$y", true}, {"\e[?2026;2$y", true}, {"\e[?2026;0$y", false},
+        {"\e[?2026;4$y", false}, {"\e[?2025;1$y", false},
+    };
+    for (const Case& c : cases) {
+        AnsweringTerminal t;
+        EXPECT_NE(std::string::npos, t.startup.find("\e[?2026$p\e[?69$p"));
+        t.Answer(std::string(c.answer) + "x");
+        // The answer is no key; the key typed after it comes through.
+        EXPECT_EQ(u'x', t.ReadInput().UnicodeChar) << Shown(c.answer);
+        EXPECT_EQ(c.on, SynchronizedOutput()) << Shown(c.answer);
+        EnhancedVideoBuf[CellIndex(3, 1)].SetText(u"q");
+        std::string out = t.Update();
+        EXPECT_EQ(c.on, out.rfind("\e[?2026h", 0) == 0) << Shown(out);
+        EXPECT_EQ(c.on, out.size() > 8 && out.compare(out.size() - 8, 8, "\e[?2026l") == 0) << Shown(out);
+        // Nothing to send: no empty frame either.
+        EXPECT_BYTES("", t.Update());
+    }
+}
+
+TEST(TerminalAnswers, AnswerSplitAcrossReadsIsStillTaken)
+{
+    AnsweringTerminal t;
+    t.Answer("\e[?20");
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        t.Answer("26;2$y\e[?69;2$yk");
+    });
+    TEnhancedKeyEvent e = t.ReadInput();
+    later.join();
+    if (e == NilEnhancedKeyEvent)
+        e = t.ReadInput();
+    EXPECT_EQ(u'k', e.UnicodeChar);
+    EXPECT_TRUE(SynchronizedOutput());
+    EXPECT_TRUE(LeftRightMarginsUsable());
+}
+
+TEST(TerminalAnswers, NoRequestWhileTheInputEchoes)
+{
+    // Without the keyboard in raw mode an answer would be echoed onto the
+    // screen, so nothing is asked.
+    Screen s("xterm-256color", "C.UTF-8", 10, 2);
+    EXPECT_EQ(std::string::npos, s.startup.find("$p"));
+    EXPECT_FALSE(SynchronizedOutput());
 }
