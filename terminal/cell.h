@@ -216,7 +216,7 @@ private:
     uint16_t attributes_ = 0;
     uint8_t fg_ = 0;
     uint8_t bg_ = 0;
-    uint32_t reserved_ = 0;
+    [[maybe_unused]] uint32_t reserved_ = 0;
     // The code unit (zero-extended, so unit_ reads it on this little-endian
     // layout), or the TClusterString* when bit 15 is set.
     union {

@@ -143,6 +143,8 @@ int VtermScreen::CursorRow() const
 
 std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColumn)
 {
+    if (width == 0)
+        width = 1; // an empty text still takes its column
     if (width == 2 && lastColumn) {
         width = 1;
         return u" ";
@@ -270,6 +272,14 @@ size_t DrainedPty::WaitForMarker(std::string* out)
     pending_.clear();
     counted_ = 0;
     return count;
+}
+
+void DrainedPty::Resize(int columns, int rows)
+{
+    winsize ws{};
+    ws.ws_col = (unsigned short)columns;
+    ws.ws_row = (unsigned short)rows;
+    ioctl(master_, TIOCSWINSZ, &ws);
 }
 
 void DrainedPty::Type(std::string_view bytes)

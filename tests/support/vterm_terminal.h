@@ -88,6 +88,8 @@ public:
     size_t CollectCount();
     // Sends bytes to the program as terminal input.
     void Type(std::string_view bytes);
+    // Gives the terminal another size.
+    void Resize(int columns, int rows);
 
 private:
     void Reader();
