@@ -569,8 +569,12 @@ std::string ScreenText(const test::VtermScreen& vt)
 
 } // namespace
 
-int main()
+// With --no-margins the terminal's answers are not passed on, as with a
+// terminal that does not answer (tmux): bands narrower than the screen are
+// then written again instead of scrolled.
+int main(int argc, char** argv)
 {
+    const bool answers = !(argc > 1 && std::string(argv[1]) == "--no-margins");
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -608,10 +612,14 @@ int main()
         return 1;
     }
     ourView.Feed(ourPty.Collect());
-    ourPty.Type(ourView.TakeAnswers());
+    std::string replies = ourView.TakeAnswers();
+    if (answers)
+        ourPty.Type(replies);
     while (WaitForInput(100) && KeyboardInputPending())
         GetEnhancedKeyEvent();
     ourView.Feed(ourPty.Collect());
+    std::printf("korvane's terminal %s left and right margins\n",
+                answers ? "confirms" : "does not answer for");
 
     std::printf("%-15s %6s | %12s %12s %6s | %10s %10s %6s | %12s %6s | %6s %8s %7s\n", "frame set", "frames",
                 "ncurses B/fr", "korvane B/fr", "ratio", "nc us/fr", "kv us/fr", "ratio", "least B/fr", "kv/lst",

@@ -114,7 +114,7 @@ VtermCell VtermScreen::Cell(int column, int row) const
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
             AppendUtf16(out.text, c.chars[i]);
         if (out.text.empty())
-            out.text = u" "; // never written: shows as a blank
+            out.text.assign(1, u' '); // never written: shows as a blank
     }
     out.fg = ColourIndex(c.fg, true);
     out.bg = ColourIndex(c.bg, false);
