@@ -26,9 +26,57 @@ int CountDiff(const TEnhancedVideoCell* a, const TEnhancedVideoCell* b, int n)
     return d;
 }
 
+// At most an eighth of n cells of a and b differ; stops counting past that.
+bool NearlySame(const TEnhancedVideoCell* a, const TEnhancedVideoCell* b, int n)
+{
+    int allowed = n / 8;
+    for (int i = 0; i < n; ++i)
+        if (!a[i].SameBytes(b[i]) && !(a[i] == b[i]) && --allowed < 0)
+            return false;
+    return true;
+}
+
 inline bool SameCell(const TEnhancedVideoCell& a, const TEnhancedVideoCell& b)
 {
     return a.SameBytes(b) || a == b;
+}
+
+// The first and the last of n cells in which a and b differ (n when none),
+// skipping runs of equal bytes eight cells at a time.
+constexpr int kChunk = 8;
+
+int FirstDifference(const TEnhancedVideoCell* a, const TEnhancedVideoCell* b, int n)
+{
+    int i = 0;
+    for (; i + kChunk <= n; i += kChunk) {
+        if (std::memcmp(static_cast<const void*>(a + i), static_cast<const void*>(b + i),
+                        kChunk * sizeof(TEnhancedVideoCell)) == 0)
+            continue;
+        for (int k = i; k < i + kChunk; ++k)
+            if (!SameCell(a[k], b[k]))
+                return k;
+    }
+    for (; i < n; ++i)
+        if (!SameCell(a[i], b[i]))
+            return i;
+    return n;
+}
+
+int LastDifference(const TEnhancedVideoCell* a, const TEnhancedVideoCell* b, int n)
+{
+    int i = n;
+    for (; i - kChunk >= 0; i -= kChunk) {
+        if (std::memcmp(static_cast<const void*>(a + i - kChunk), static_cast<const void*>(b + i - kChunk),
+                        kChunk * sizeof(TEnhancedVideoCell)) == 0)
+            continue;
+        for (int k = i - 1; k >= i - kChunk; --k)
+            if (!SameCell(a[k], b[k]))
+                return k;
+    }
+    for (--i; i >= 0; --i)
+        if (!SameCell(a[i], b[i]))
+            return i;
+    return n;
 }
 
 // What a move must save, beyond its own price, to be made.
@@ -102,6 +150,11 @@ void TScrollFinder::Vote(const std::vector<int>& rows, int left, int right, std:
             continue; // nowhere else, or too common to tell where it came from
         int shift = match - r;
         auto it = std::find_if(votes.begin(), votes.end(), [&](const TCandidate& c) { return c.shift == shift; });
+        // The first votes for a shift are checked on the whole row, in
+        // case only the sampled cells agree.
+        if ((it == votes.end() || it->votes < 3) &&
+            !NearlySame(Row(now_, r) + left, Row(shown_, match) + left, right - left))
+            continue;
         if (it == votes.end())
             votes.push_back({shift, 1});
         else
@@ -221,13 +274,20 @@ void TScrollFinder::FindWithMargins()
             continue;
         const TEnhancedVideoCell* a = Row(now_, r);
         const TEnhancedVideoCell* b = Row(shown_, r);
-        int f = 0, l = width_ - 1;
-        while (f < width_ && SameCell(a[f], b[f]))
-            ++f;
+        const int f = FirstDifference(a, b, width_);
         if (f == width_)
             continue;
-        while (l > f && SameCell(a[l], b[l]))
-            --l;
+        const int l = LastDifference(a, b, width_);
+        // Text moved in a window differs in most of its cells; a few
+        // changes scattered over a row are no move.
+        int sampled = 0, differing = 0;
+        for (int k = 0; k < 16; ++k) {
+            int c = f + (l - f) * k / 15;
+            ++sampled;
+            differing += !SameCell(a[c], b[c]);
+        }
+        if (2 * differing < sampled)
+            continue;
         first_[size_t(r)] = f;
         last_[size_t(r)] = l;
     }
@@ -334,7 +394,10 @@ void TScrollFinder::Find(const TEnhancedVideoCell* now, const TEnhancedVideoCell
         return;
     // Bands as wide as the screen, then narrower ones beside them; or
     // narrower ones alone, where windows side by side move apart.
+    const bool fullWidthFound = !bands.empty();
     FindWithMargins();
+    if (!fullWidthFound)
+        return;
     const long combined = net_;
     fullBands_ = bands;
     bands.clear();

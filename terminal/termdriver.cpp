@@ -78,7 +78,76 @@ void MakeRaw(termios& t)
     t.c_cc[VTIME] = 0;
 }
 
-void AppendNumber(std::string& out, unsigned n)
+// The bytes of an update, built in place: appending checks the room once
+// and copies, where a string would go through its general growth path for
+// every byte.
+class TOut {
+public:
+    TOut() = default;
+    TOut(const TOut&) = delete;
+    TOut& operator=(const TOut&) = delete;
+    ~TOut() { delete[] data_; }
+
+    void clear() { size_ = 0; }
+    size_t size() const { return size_; }
+    char& back() { return data_[size_ - 1]; }
+    void resize(size_t n) // never grows
+    {
+        if (n < size_)
+            size_ = n;
+    }
+    TOut& operator+=(char c)
+    {
+        Reserve(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    TOut& operator+=(std::string_view s)
+    {
+        append(s.data(), s.size());
+        return *this;
+    }
+    template <size_t N>
+    TOut& operator+=(const char (&literal)[N])
+    {
+        append(literal, N - 1); // a length known when compiling
+        return *this;
+    }
+    void append(const char* p, size_t n)
+    {
+        Reserve(n);
+        std::memcpy(data_ + size_, p, n);
+        size_ += n;
+    }
+    void append(size_t n, char c)
+    {
+        Reserve(n);
+        std::memset(data_ + size_, c, n);
+        size_ += n;
+    }
+    operator std::string_view() const { return std::string_view(data_, size_); }
+
+private:
+    void Reserve(size_t more)
+    {
+        if (size_ + more > capacity_)
+            Grow(size_ + more);
+    }
+    void Grow(size_t needed)
+    {
+        size_t capacity = std::max<size_t>({needed, 2 * capacity_, 4096});
+        char* data = new char[capacity];
+        if (size_)
+            std::memcpy(data, data_, size_);
+        delete[] data_;
+        data_ = data;
+        capacity_ = capacity;
+    }
+    char* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+void AppendNumber(TOut& out, unsigned n)
 {
     char digits[12];
     int len = 0;
@@ -87,11 +156,11 @@ void AppendNumber(std::string& out, unsigned n)
         n /= 10;
     } while (n);
     while (len)
-        out.push_back(digits[--len]);
+        out += digits[--len];
 }
 
 // A count parameter, left out when it is 1.
-void AppendCount(std::string& out, unsigned n)
+void AppendCount(TOut& out, unsigned n)
 {
     if (n != 1)
         AppendNumber(out, n);
@@ -144,7 +213,7 @@ bool AbsoluteRowAndColumn() { return TerminalTable == ttXterm || TerminalTable =
 // column alone can be unknown (-1) after a wide cluster that ended at the
 // right margin, where terminals disagree on where the cursor stops, and
 // after a cluster they draw at differing widths.
-void AppendMove(std::string& out, int ox, int oy, int x, int y)
+void AppendMove(TOut& out, int ox, int oy, int x, int y)
 {
     if (ox > ScreenWidth)
         ox = ScreenWidth; // with wrap off the cursor stops in the last column
@@ -152,6 +221,26 @@ void AppendMove(std::string& out, int ox, int oy, int x, int y)
         return;
     if (x == 1 && y == oy + 1 && oy > 0 && TerminalKind != tmCons) {
         out += "\r\n";
+        return;
+    }
+    if (oy > 0 && oy == y && ox > 0) {
+        // Along the row, the common case: CR, BS, or the shorter of a
+        // relative move and the column alone.
+        if (x == 1) {
+            out += '\r';
+        } else if (x == ox - 1) {
+            out += '\b';
+        } else {
+            const unsigned n = unsigned(x > ox ? x - ox : ox - x);
+            out += "\e[";
+            if (AbsoluteRowAndColumn() && (x < 10 ? 1 : x < 100 ? 2 : 3) < (n == 1 ? 0 : n < 10 ? 1 : n < 100 ? 2 : 3)) {
+                AppendNumber(out, unsigned(x));
+                out += 'G';
+            } else {
+                AppendCount(out, n);
+                out += x > ox ? 'C' : 'D';
+            }
+        }
         return;
     }
     TSeq best;
@@ -264,7 +353,7 @@ struct TLook {
 // `to`; nothing when they render the same. Without `from` (the terminal's
 // rendition is not known) the sequence starts with a reset and names both
 // colours.
-void AppendAttributes(std::string& out, const TLook* from, const TLook& to)
+void AppendAttributes(TOut& out, const TLook* from, const TLook& to)
 {
     TRendition o{};
     if (from) {
@@ -342,6 +431,42 @@ constexpr uint16_t kForegroundVisibleInBlank = evaUnderlined | evaDoublyUnderlin
 
 // ---- cluster output ----
 
+// UTF-8 of text into the update; lone surrogates become U+FFFD.
+void AppendUtf8To(TOut& out, std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (U16_IS_SURROGATE(cp)) {
+            if (U16_IS_LEAD(cp) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]))
+                cp = U16_GET_SUPPLEMENTARY(cp, text[++i]);
+            else
+                cp = 0xFFFD;
+        }
+        char bytes[4];
+        size_t n;
+        if (cp < 0x80) {
+            bytes[0] = char(cp);
+            n = 1;
+        } else if (cp < 0x800) {
+            bytes[0] = char(0xC0 | (cp >> 6));
+            bytes[1] = char(0x80 | (cp & 0x3F));
+            n = 2;
+        } else if (cp < 0x10000) {
+            bytes[0] = char(0xE0 | (cp >> 12));
+            bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            bytes[2] = char(0x80 | (cp & 0x3F));
+            n = 3;
+        } else {
+            bytes[0] = char(0xF0 | (cp >> 18));
+            bytes[1] = char(0x80 | ((cp >> 12) & 0x3F));
+            bytes[2] = char(0x80 | ((cp >> 6) & 0x3F));
+            bytes[3] = char(0x80 | (cp & 0x3F));
+            n = 4;
+        }
+        out.append(bytes, n);
+    }
+}
+
 bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // Control characters never reach the terminal as such: C0 and DEL become
@@ -373,7 +498,7 @@ char AsciiReplacement(char16_t c)
 // that starts with a mark, which the terminal would join to the cell before,
 // gets a no-break space to sit on. True when terminals may still disagree
 // on the width of what was written.
-bool AppendCluster(std::string& out, std::u16string_view text)
+bool AppendCluster(TOut& out, std::u16string_view text)
 {
     char16_t buf[16];
     std::u16string safe;
@@ -393,13 +518,33 @@ bool AppendCluster(std::string& out, std::u16string_view text)
         }
     }
     if (OutputCodePage == cpUtf8) {
-        if (text.size() == 1 && text[0] < 0x80) {
-            out += char(text[0]);
-            return false;
+        if (text.size() == 1 && !U16_IS_SURROGATE(text[0])) {
+            // The common case: one character of the BMP.
+            const char16_t c = text[0];
+            if (c < 0x80) {
+                out += char(c);
+                return false;
+            }
+            const bool zeroWidth = c >= 0x300 && IsZeroWidthCodePoint(c);
+            char bytes[5];
+            size_t n = 0;
+            if (zeroWidth) {
+                bytes[n++] = char(0xC2); // U+00A0
+                bytes[n++] = char(0xA0);
+            }
+            if (c < 0x800) {
+                bytes[n++] = char(0xC0 | (c >> 6));
+            } else {
+                bytes[n++] = char(0xE0 | (c >> 12));
+                bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            bytes[n++] = char(0x80 | (c & 0x3F));
+            out.append(bytes, n);
+            return zeroWidth;
         }
         if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
             out += "\xC2\xA0"; // U+00A0
-        AppendUtf8(out, text);
+        AppendUtf8To(out, text);
         return ClusterWidthUncertain(text, TerminalTable == ttXterm);
     }
     if (text.empty()) {
@@ -433,7 +578,9 @@ bool AppendCluster(std::string& out, std::u16string_view text)
     }
     size_t baseLength = (shown.size() > 1 && U16_IS_LEAD(shown[0]) && U16_IS_TRAIL(shown[1])) ? 2 : 1;
     size_t before = out.size();
-    AppendInCodePage(out, shown.substr(0, baseLength), OutputCodePage);
+    std::string bytes;
+    AppendInCodePage(bytes, shown.substr(0, baseLength), OutputCodePage);
+    out += bytes;
     if (text.size() == 1 && out.size() == before + 1 && out.back() == '?' && text[0] != u'?')
         if (char r = AsciiReplacement(text[0]))
             out.back() = r;
@@ -465,6 +612,7 @@ int marginAnswer = 0;    // 1 or 2 when mode 69 (left and right margins) is know
 bool backColourErase = false;
 
 bool Erasable(const TLook& look);
+bool BlankJoins(const TLook& run, const TLook& cell);
 
 constexpr std::string_view kSyncBegin = "\e[?2026h";
 constexpr std::string_view kSyncEnd = "\e[?2026l";
@@ -472,7 +620,7 @@ constexpr std::string_view kSyncEnd = "\e[?2026l";
 // ---- the update ----
 
 struct TUpdate {
-    std::string out;
+    TOut out;
     bool mustSetPosition = true;
     int pendingBreaks = 0;
     // Pending run of blanks.
@@ -480,6 +628,11 @@ struct TUpdate {
     TLook runLook;
 
     void BeginItem()
+    {
+        if (pendingBreaks > 0)
+            AppendBreaks();
+    }
+    void AppendBreaks()
     {
         for (; pendingBreaks > 0; --pendingBreaks) {
             out += "\r\n";
@@ -514,6 +667,19 @@ struct TUpdate {
     {
         if (runLength <= 0)
             return false;
+        // Short runs in the look the terminal has: spaces, nothing else.
+        if (runLength < 3 && pendingBreaks == 0 && known.lookKnown && known.wrapOff &&
+            BlankJoins(known.look, runLook)) {
+            out.append(size_t(runLength), ' ');
+            known.x = c;
+            known.y = r;
+            runLength = 0;
+            return false;
+        }
+        return FlushRunSlowly(c, r, toLineEnd, moveFollows, next);
+    }
+    bool FlushRunSlowly(int c, int r, bool toLineEnd, bool moveFollows, const TLook* next)
+    {
         TLook look = runLook;
         // The foreground of a blank is not seen, so the known one can stay
         // (after a reset, the usual one), unless that would move the
@@ -630,6 +796,14 @@ bool WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
     return AppendCluster(u.out, cell.TextView());
 }
 
+// The old cells take the new ones' bytes where these differ.
+void CopyCells(TEnhancedVideoCell* to, const TEnhancedVideoCell* from, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!to[i].SameBytes(from[i]))
+            to[i] = from[i];
+}
+
 // The cell as it can be written where its second half has no room: a wide
 // cluster becomes a blank.
 TEnhancedVideoCell NarrowCell(const TEnhancedVideoCell& cell)
@@ -681,7 +855,7 @@ bool ScrollRegionsUsable()
 }
 
 // Appends "\e[" n final, n left out when it is 1.
-void AppendControl(std::string& out, unsigned n, char final)
+void AppendControl(TOut& out, unsigned n, char final)
 {
     out += "\e[";
     AppendCount(out, n);
@@ -693,7 +867,7 @@ void AppendControl(std::string& out, unsigned n, char final)
 // when it is not the whole screen, then scroll up or down (SU/SD on the
 // xterm family, index at the bottom margin or reverse index at the top on
 // the others), and every margin back, which puts the cursor home.
-void AppendRegionScroll(std::string& out, const TScrollBand& b, int& x, int& y)
+void AppendRegionScroll(TOut& out, const TScrollBand& b, int& x, int& y)
 {
     const int width = ScreenWidth, height = ScreenHeight;
     const bool margins = b.Left > 0 || b.Right < width;
@@ -745,7 +919,7 @@ void AppendRegionScroll(std::string& out, const TScrollBand& b, int& x, int& y)
 // region up and leaves the rows below where they were (down: the other way
 // round). Returns the row (1-based) the cursor is left in, its column not
 // known.
-int AppendLineScroll(std::string& out, const TScrollBand& b)
+int AppendLineScroll(TOut& out, const TScrollBand& b)
 {
     const int height = ScreenHeight;
     const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
@@ -773,12 +947,12 @@ void AppendScroll(TUpdate& u, const TScrollBand& b)
 {
     u.BeginItem();
     const int first = b.VacatedTop() + 1;
-    std::string region;
+    TOut region;
     int x = known.x, y = known.y;
     AppendRegionScroll(region, b, x, y);
     AppendMove(region, x, y, 1, first);
     if (b.Left == 0 && b.Right == ScreenWidth && (TerminalTable == ttXterm || TerminalTable == ttLinux)) {
-        std::string lines;
+        TOut lines;
         const int row = AppendLineScroll(lines, b);
         AppendMove(lines, -1, row, 1, first);
         if (lines.size() < region.size()) {
@@ -923,12 +1097,14 @@ void TerminalUpdate(bool force)
             if (skipNext) {
                 skipNext = false;
                 layout[c - 1] = 0;
+                if (!o.SameBytes(n))
+                    orow[c - 1] = n;
                 continue;
             }
             int w = CellWidth(n);
             // A wide cluster with no room for its second half is a blank.
-            const bool blank = n.IsUnit(u' ') || (w == 2 && c == width);
-            if (w == 2 && c == width)
+            const bool wideInLastColumn = w == 2 && c == width;
+            if (wideInLastColumn)
                 w = 1;
             layout[c - 1] = w == 2;
             if (!force && c != forceColumn && c > fillUntil && c > overhangUntil && !(c > uFrom && c <= uTo)) {
@@ -958,12 +1134,15 @@ void TerminalUpdate(bool force)
                     unchanged = fillUntil < c;
                 }
                 if (unchanged) {
-                    if (u.FlushRun(c, r, toLineEnd(c))) {
+                    if (u.runLength > 0 && u.FlushRun(c, r, toLineEnd(c))) {
                         // Erased to the end of the line: the rest of the row
                         // is blanks of that look.
                         std::fill(layout + c - 1, layout + width, uint8_t(0));
+                        CopyCells(orow + c - 1, nrow + c - 1, width - c + 1);
                         break;
                     }
+                    if (!o.SameBytes(n))
+                        orow[c - 1] = n; // equal cells take the new bytes too
                     u.mustSetPosition = true;
                     if (w == 2)
                         skipNext = true;
@@ -982,18 +1161,22 @@ void TerminalUpdate(bool force)
             } else if (oldWideHere) {
                 forceColumn = c + 1;
             }
-            if (blank) {
+            if (wideInLastColumn || n.IsUnit(u' ')) {
                 TLook look = LookOf(n);
                 if (u.runLength > 0 && !BlankJoins(u.runLook, look))
-                    u.FlushRun(c, r, false, false);
+                    u.FlushRun(c, r, false, false, &look);
                 if (u.runLength == 0)
                     u.runLook = look;
                 ++u.runLength;
+                orow[c - 1] = n;
                 continue;
             }
-            const TLook nextLook = LookOf(n);
-            u.FlushRun(c, r, false, false, &nextLook);
+            if (u.runLength > 0) {
+                const TLook nextLook = LookOf(n);
+                u.FlushRun(c, r, false, false, &nextLook);
+            }
             const bool uncertain = WriteCell(u, n);
+            orow[c - 1] = n;
             if (w == 2) {
                 known.x = c + 2 > width ? -1 : c + 2;
                 skipNext = true;
@@ -1010,16 +1193,15 @@ void TerminalUpdate(bool force)
                 overhangUntil = std::max(overhangUntil, c + w - 1 + UncertainOverhang(n.TextView()));
             }
         }
-        u.FlushRun(count + 1, r, toLineEnd(count + 1));
+        if (u.runLength > 0)
+            u.FlushRun(count + 1, r, toLineEnd(count + 1));
         if (force)
             ++u.pendingBreaks;
         else
             u.mustSetPosition = true;
-        // The terminal now shows this row; equal cells take the new cell's
-        // bytes too, so the row compares equal in bytes next time.
-        for (int c = 0; c < width; ++c)
-            if (!orow[c].SameBytes(nrow[c]))
-                orow[c] = nrow[c];
+        // The terminal now shows this row (the cons tail below).
+        if (count < width)
+            CopyCells(orow + count, nrow + count, width - count);
     }
     u.pendingBreaks = 0;
 
@@ -1078,7 +1260,7 @@ void DriverSetCursorPos(uint16_t x, uint16_t y)
     } else {
         // From where the terminal's cursor is known to be; absolute when
         // that is not known.
-        std::string out;
+        TOut out;
         AppendMove(out, known.x, known.y, x + 1, y + 1);
         TermWrite(out);
         known.x = x + 1;
@@ -1175,6 +1357,9 @@ void RegisterEmergencyRestore()
 
 void DriverInit()
 {
+    // The width tables are built once, here rather than in an update.
+    ExtendedGraphemeClusterDisplayWidth(u"\u6253");
+    IsZeroWidthCodePoint(0x301);
     InvalidateTerminalState();
     syncOutput = false;
     marginAnswer = 0;

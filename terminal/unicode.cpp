@@ -170,35 +170,50 @@ bool ZeroWidthByProperty(char32_t cp)
     }
 }
 
-// The zero-width code units of the BMP, one bit each, taken from the
-// Unicode library once.
+// The zero-width code units of the BMP and among them the nonspacing
+// marks, one bit each, taken from the Unicode library once.
 struct TZeroWidthTable {
     uint64_t bits[65536 / 64] = {};
+    uint64_t marks[65536 / 64] = {};
     TZeroWidthTable()
     {
-        for (char32_t c = 0x300; c < 0x10000; ++c)
-            if (!U16_IS_SURROGATE(c) && ZeroWidthByProperty(c))
+        for (char32_t c = 0x300; c < 0x10000; ++c) {
+            if (U16_IS_SURROGATE(c))
+                continue;
+            if (ZeroWidthByProperty(c))
                 bits[c >> 6] |= uint64_t(1) << (c & 63);
+            if (u_charType(UChar32(c)) == U_NON_SPACING_MARK)
+                marks[c >> 6] |= uint64_t(1) << (c & 63);
+        }
     }
     bool ZeroWidth(char32_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+    bool Mark(char32_t c) const { return (marks[c >> 6] >> (c & 63)) & 1; }
 };
 
-const TZeroWidthTable& ZeroWidthTable()
+inline const TZeroWidthTable& ZeroWidthTable()
 {
-    static const TZeroWidthTable table;
-    return table;
+    static const TZeroWidthTable* const table = new TZeroWidthTable();
+    return *table;
 }
 
 } // namespace
 
-bool IsZeroWidthCodePoint(char32_t cp)
+namespace unicode_detail {
+
+const uint64_t* zeroWidthBits = nullptr;
+
+const uint64_t* BuildZeroWidthBits()
 {
-    if (cp < 0x300)
-        return false; // the first combining marks start at U+0300
-    if (cp < 0x10000)
-        return ZeroWidthTable().ZeroWidth(cp);
+    zeroWidthBits = ZeroWidthTable().bits;
+    return zeroWidthBits;
+}
+
+bool ZeroWidthAboveBmp(char32_t cp)
+{
     return ZeroWidthByProperty(cp);
 }
+
+} // namespace unicode_detail
 
 bool ClusterWidthUncertain(std::u16string_view cluster, bool marksCombine)
 {
@@ -222,7 +237,7 @@ bool ClusterWidthUncertain(std::u16string_view cluster, bool marksCombine)
             cp = U16_GET_SUPPLEMENTARY(cp, cluster[++i]);
         if ((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF))
             return true; // variation selectors switch emoji to their wide form
-        if (u_charType(UChar32(cp)) != U_NON_SPACING_MARK)
+        if (cp < 0x10000 ? !ZeroWidthTable().Mark(cp) : u_charType(UChar32(cp)) != U_NON_SPACING_MARK)
             return true;
     }
     return false;
