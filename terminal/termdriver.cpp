@@ -116,7 +116,13 @@ public:
     void append(const char* p, size_t n)
     {
         Reserve(n);
-        std::memcpy(data_ + size_, p, n);
+        if (n <= 8) {
+            // Most items are a few bytes: a call to memcpy would cost more.
+            for (size_t i = 0; i < n; ++i)
+                data_[size_ + i] = p[i];
+        } else {
+            std::memcpy(data_ + size_, p, n);
+        }
         size_ += n;
     }
     void append(size_t n, char c)
@@ -545,7 +551,17 @@ bool AppendCluster(TOut& out, std::u16string_view text)
         if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
             out += "\xC2\xA0"; // U+00A0
         AppendUtf8To(out, text);
-        return ClusterWidthUncertain(text, TerminalTable == ttXterm);
+        const bool marksCombine = TerminalTable == ttXterm;
+        if (marksCombine && text.size() >= 2 && !U16_IS_SURROGATE(text[0]) && !IsZeroWidthCodePoint(text[0])) {
+            // A character with the common combining accents
+            // (U+0300..U+036F, all nonspacing): certain.
+            size_t i = 1;
+            while (i < text.size() && text[i] >= 0x300 && text[i] <= 0x36F)
+                ++i;
+            if (i == text.size())
+                return false;
+        }
+        return ClusterWidthUncertain(text, marksCombine);
     }
     if (text.empty()) {
         out += ' ';
@@ -1090,6 +1106,8 @@ void TerminalUpdate(bool force)
         // After a cluster of uncertain width, the cells it may have been
         // drawn over, up to this column, are written again.
         int overhangUntil = 0;
+        int sentUntil = 0; // the later of the two
+        const bool hasUnknown = uTo > uFrom;
         for (int c = 1; c <= count; ++c) {
             const TEnhancedVideoCell& n = nrow[c - 1];
             const TEnhancedVideoCell& o = orow[c - 1];
@@ -1107,7 +1125,7 @@ void TerminalUpdate(bool force)
             if (wideInLastColumn)
                 w = 1;
             layout[c - 1] = w == 2;
-            if (!force && c != forceColumn && c > fillUntil && c > overhangUntil && !(c > uFrom && c <= uTo)) {
+            if (!force && c != forceColumn && c > sentUntil && !(hasUnknown && c > uFrom && c <= uTo)) {
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
                     unchanged = nrow[c] == orow[c];
@@ -1128,6 +1146,7 @@ void TerminalUpdate(bool force)
                         runPending = runPending || unit == u' ';
                         if (j < count && changedAt(j + 1)) {
                             fillUntil = j;
+                            sentUntil = std::max(sentUntil, j);
                             break;
                         }
                     }
@@ -1191,6 +1210,7 @@ void TerminalUpdate(bool force)
                 known.x = -1;
                 u.mustSetPosition = true;
                 overhangUntil = std::max(overhangUntil, c + w - 1 + UncertainOverhang(n.TextView()));
+                sentUntil = std::max(sentUntil, overhangUntil);
             }
         }
         if (u.runLength > 0)
