@@ -90,7 +90,7 @@ constexpr int kLeastMarginWidth = 8;
 
 } // namespace
 
-uint64_t TScrollFinder::Signature(const TEnhancedVideoCell* row, int left, int right) const
+uint64_t TScrollFinder::Signature(const TEnhancedVideoCell* row, int left, int right)
 {
     const int n = right - left;
     const int samples = std::min(n, 12);
@@ -129,8 +129,19 @@ void TScrollFinder::Vote(const std::vector<int>& rows, int left, int right, std:
 {
     best.clear();
     sigShown_.resize(size_t(height_));
-    for (int r = 0; r < height_; ++r)
-        sigShown_[size_t(r)] = Signature(Row(shown_, r), left, right);
+    const bool fullWidth = left == 0 && right == width_;
+    for (int r = 0; r < height_; ++r) {
+        if (!fullWidth) {
+            sigShown_[size_t(r)] = Signature(Row(shown_, r), left, right);
+        } else {
+            // Kept from the updates before, where the rows were written.
+            if (!shownKnown_[r]) {
+                shownSignatures_[r] = Signature(Row(shown_, r), 0, width_);
+                shownKnown_[r] = 1;
+            }
+            sigShown_[size_t(r)] = shownSignatures_[r];
+        }
+    }
     std::vector<TCandidate> votes; // few entries: a linear search is enough
     size_t examined = 0;
     for (int r : rows) {
@@ -266,12 +277,18 @@ void TScrollFinder::FindFullWidth()
 
 void TScrollFinder::FindWithMargins()
 {
-    // The changed span of each row that is still free.
+    // The changed span of each row that is still free. Changes scattered
+    // over eight changed rows in a row, before any row changed densely,
+    // end the search.
     first_.assign(size_t(height_), -1);
     last_.assign(size_t(height_), -1);
+    bool anyDense = false;
+    int sparseInARow = 0;
     for (int r = 0; r < height_; ++r) {
         if (!changed_[r] || !Free(r, 0, width_))
             continue;
+        if (!anyDense && sparseInARow >= 8)
+            break;
         const TEnhancedVideoCell* a = Row(now_, r);
         const TEnhancedVideoCell* b = Row(shown_, r);
         const int f = FirstDifference(a, b, width_);
@@ -286,12 +303,18 @@ void TScrollFinder::FindWithMargins()
             ++sampled;
             differing += !SameCell(a[c], b[c]);
         }
-        if (2 * differing < sampled)
+        if (2 * differing < sampled) {
+            ++sparseInARow;
             continue;
+        }
+        anyDense = true;
+        sparseInARow = 0;
         first_[size_t(r)] = f;
         last_[size_t(r)] = l;
     }
     std::vector<TCandidate> candidates;
+    if (!anyDense)
+        return;
     for (int g0 = 0; g0 < height_;) {
         if (first_[size_t(g0)] < 0) {
             ++g0;
@@ -370,8 +393,10 @@ void TScrollFinder::FindWithMargins()
 
 void TScrollFinder::Find(const TEnhancedVideoCell* now, const TEnhancedVideoCell* shown, int width, int height,
                          const uint8_t* changed, const uint8_t* wideStart, bool margins, bool marksCombine,
-                         std::vector<TScrollBand>& bands)
+                         uint64_t* shownSignatures, uint8_t* shownKnown, std::vector<TScrollBand>& bands)
 {
+    shownSignatures_ = shownSignatures;
+    shownKnown_ = shownKnown;
     marksCombine_ = marksCombine;
     bands.clear();
     if (width < 1 || height < 2)

@@ -41,9 +41,14 @@ public:
     // marksCombine tells how the terminal draws letters with marks (see
     // ClusterWidthUncertain); no band narrower than the screen has an edge
     // near a cluster of uncertain width, whose true extent is not known.
+    // shownSignatures holds RowSignature of each row of shown, where
+    // shownKnown is set; the others are worked out and filled in.
     void Find(const TEnhancedVideoCell* now, const TEnhancedVideoCell* shown, int width, int height,
               const uint8_t* changed, const uint8_t* wideStart, bool margins, bool marksCombine,
-              std::vector<TScrollBand>& bands);
+              uint64_t* shownSignatures, uint8_t* shownKnown, std::vector<TScrollBand>& bands);
+
+    // What rows are told apart by: a hash of a few cells spread over them.
+    static uint64_t RowSignature(const TEnhancedVideoCell* row, int width) { return Signature(row, 0, width); }
 
 private:
     struct TCandidate {
@@ -52,7 +57,7 @@ private:
     };
 
     const TEnhancedVideoCell* Row(const TEnhancedVideoCell* cells, int r) const { return cells + size_t(r) * width_; }
-    uint64_t Signature(const TEnhancedVideoCell* row, int left, int right) const;
+    static uint64_t Signature(const TEnhancedVideoCell* row, int left, int right);
     bool Free(int row, int left, int right) const;
     // A cluster of uncertain width in the columns just before edge.
     bool UncertainNear(const TEnhancedVideoCell* row, int edge) const;
@@ -72,6 +77,8 @@ private:
     int width_ = 0, height_ = 0;
     bool marksCombine_ = true;
     std::vector<TScrollBand>* bands_ = nullptr;
+    uint64_t* shownSignatures_ = nullptr;
+    uint8_t* shownKnown_ = nullptr;
     long net_ = 0; // what the bands found save, beyond their price
     std::vector<TScrollBand> fullBands_;
     // Scratch, kept between calls so an update allocates nothing.

@@ -834,9 +834,14 @@ TEnhancedVideoCell NarrowCell(const TEnhancedVideoCell& cell)
 // layout. Kept from one update to the next; rebuilt when the size changes.
 // A wide cluster in the last column is shown as a blank.
 std::vector<uint8_t> oldLayout;
+// The scroll finder's signature of each row of OldEnhancedVideoBuf, where
+// known: worked out when the row is written, while its cells are at hand.
+std::vector<uint64_t> shownSignatures;
+std::vector<uint8_t> shownSignatureKnown;
 
 void RebuildOldLayout(size_t cells)
 {
+    std::fill(shownSignatureKnown.begin(), shownSignatureKnown.end(), uint8_t(0));
     oldLayout.assign(cells, 0);
     const int width = ScreenWidth;
     for (size_t row = 0; width > 0 && row * width < cells; ++row) {
@@ -1014,8 +1019,10 @@ void ShiftShown(const TScrollBand& b)
             unknownTo[size_t(r)] = std::max(unknownTo[size_t(r)], b.Right);
         }
     }
-    for (int r = b.RegionTop(); r < b.RegionBottom(); ++r)
+    for (int r = b.RegionTop(); r < b.RegionBottom(); ++r) {
         rowChanged[size_t(r)] = kRowRecheck;
+        shownSignatureKnown[size_t(r)] = 0;
+    }
 }
 
 // Finds the bands that moved and shifts them on the terminal.
@@ -1026,7 +1033,7 @@ void ScrollMovedBands(TUpdate& u)
     const TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
     const bool margins = TerminalTable == ttXterm && marginAnswer != 0;
     scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, TerminalTable == ttXterm,
-                      scrollBands);
+                      shownSignatures.data(), shownSignatureKnown.data(), scrollBands);
     for (const TScrollBand& b : scrollBands) {
         AppendScroll(u, b);
         ShiftShown(b);
@@ -1057,6 +1064,10 @@ void TerminalUpdate(bool force)
     // Cells have no undefined bytes: a row with the same bytes is
     // unchanged, and so is its layout.
     rowChanged.resize(size_t(height));
+    if (shownSignatures.size() != size_t(height)) {
+        shownSignatures.assign(size_t(height), 0);
+        shownSignatureKnown.assign(size_t(height), 0);
+    }
     unknownFrom.assign(size_t(height), 0);
     unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
     known.cellsKnown = true;
@@ -1222,6 +1233,8 @@ void TerminalUpdate(bool force)
         // The terminal now shows this row (the cons tail below).
         if (count < width)
             CopyCells(orow + count, nrow + count, width - count);
+        shownSignatures[size_t(r - 1)] = TScrollFinder::RowSignature(orow, width);
+        shownSignatureKnown[size_t(r - 1)] = 1;
     }
     u.pendingBreaks = 0;
 

@@ -883,3 +883,18 @@ TEST(TerminalAnswers, NoRequestWhileTheInputEchoes)
     EXPECT_EQ(std::string::npos, s.startup.find("$p"));
     EXPECT_FALSE(SynchronizedOutput());
 }
+
+TEST(TerminalDriver, EmergencyRestoreEndsWhatAnUpdateCutOffLeavesOn)
+{
+    // A frame cut off half-way leaves synchronized output, a scroll region
+    // or margins on: the emergency restore switches them off first.
+    struct Case { const char* term; const char* start; } cases[] = {
+        {"xterm-256color", "\e[?2026l\e[r\e[?69l\e[0m"}, {"linux", "\e[r\e[0m"}, {"ansi", "\e[0m"},
+    };
+    for (const Case& c : cases) {
+        Screen s(c.term, "C.UTF-8", 10, 3);
+        TermEmergencyRestore();
+        std::string out = s.pty.Drain();
+        EXPECT_EQ(0u, out.find(c.start)) << c.term << ": " << Shown(out);
+    }
+}
