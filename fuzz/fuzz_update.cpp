@@ -136,15 +136,8 @@ private:
     std::u16string_view Text(int x)
     {
         std::u16string_view t = kClusters[in_.Byte() % std::size(kClusters)];
-        if (x == ScreenWidth - 1 && designatesG1_) {
-            int w = ExtendedGraphemeClusterDisplayWidth(t);
-            std::u16string shown = test::ShownCellText(t, w, true);
-            size_t points = 0;
-            for (size_t i = 0; i < shown.size(); ++i)
-                points += !(i > 0 && shown[i] >= 0xDC00 && shown[i] <= 0xDFFF);
-            if (points > 1)
-                t = u"l";
-        }
+        if (x == ScreenWidth - 1 && designatesG1_ && test::LostInLastColumn(t))
+            t = u"l";
         return t;
     }
 
@@ -193,12 +186,7 @@ private:
         if (n >= y1 - y0)
             n = 1;
         const bool up = m & 8;
-        for (int k = 0; k < y1 - y0 - n; ++k) {
-            int y = up ? y0 + k : y1 - 1 - k, from = up ? y + n : y - n;
-            for (int x = x0; x < x1; ++x)
-                EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))] =
-                    EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(from))];
-        }
+        test::ShiftScreenRows(x0, x1, y0, y1, n, up);
         for (int k = 0; k < n; ++k)
             for (int x = x0; x < x1; ++x)
                 Put(x, up ? y1 - 1 - k : y0 + k);

@@ -173,6 +173,25 @@ std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColu
     return out;
 }
 
+bool LostInLastColumn(std::u16string_view text)
+{
+    int width = ExtendedGraphemeClusterDisplayWidth(text);
+    std::u16string shown = ShownCellText(text, width, true);
+    size_t points = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        points += !(i > 0 && shown[i] >= 0xDC00 && shown[i] <= 0xDFFF);
+    return points > 1;
+}
+
+void ShiftScreenRows(int x0, int x1, int y0, int y1, int n, bool up)
+{
+    for (int k = 0; k < y1 - y0 - n; ++k) {
+        int y = up ? y0 + k : y1 - 1 - k, from = up ? y + n : y - n;
+        for (int x = x0; x < x1; ++x)
+            EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))] = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(from))];
+    }
+}
+
 // ---- DrainedPty ----
 
 namespace {

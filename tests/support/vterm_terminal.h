@@ -68,6 +68,17 @@ private:
 // cluster in the last column. The cell's width comes back in width.
 std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColumn);
 
+// libvterm, once told that G1 is the line-drawing set (as the driver does
+// on every family but linux), no longer joins a mark to the character
+// before it in the last column: true for a text the driver writes there as
+// more than one code point.
+bool LostInLastColumn(std::u16string_view text);
+
+// Moves rows [y0, y1) of columns [x0, x1) of EnhancedVideoBuf by n rows up
+// or down, as an application scrolls its text; the n rows it leaves keep
+// what they held until the caller draws them.
+void ShiftScreenRows(int x0, int x1, int y0, int y1, int n, bool up);
+
 // A pseudo-terminal of a given size whose slave is the terminal of the
 // screen driver (TerminalInputFd and TerminalOutputFd point at it, restored
 // on destruction). The slave is in raw mode so bytes pass unchanged, and a

@@ -735,42 +735,45 @@ TEST(TerminalState, RedrawnClustersCompareEqualInBytes)
 
 // ---- moving bands ----
 
-TEST(ScrollBands, WholeScreenScrollsWithOneSequence)
+struct ScrollCase {
+    const char* name;
+    const char* term;
+    const char* lang;
+    int width, height;
+    int top, bottom, shift; // rows [top, bottom) show the rows shift further down
+    int drawn;              // the row drawn anew
+    const char* expected;
+};
+
+class ScrollBandCases : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ScrollBandCases, MovedRowsAreShiftedOnTheTerminal)
 {
-    Screen s("xterm", "C.UTF-8", 10, 5);
-    for (int y = 0; y < 5; ++y)
+    const ScrollCase& c = GetParam();
+    Screen s(c.term, c.lang, c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
         FillRow(s, y, char16_t(u'a' + y));
     s.Update();
-    for (int y = 0; y < 4; ++y)
-        FillRow(s, y, char16_t(u'b' + y));
-    FillRow(s, 4, u'f');
-    EXPECT_BYTES("\e[S\e[5Hffffffffff\e[H", s.Update());
+    for (int y = c.top; y < c.bottom; ++y)
+        FillRow(s, y, char16_t(u'a' + y + c.shift));
+    FillRow(s, c.drawn, u'z');
+    EXPECT_BYTES(c.expected, s.Update());
 }
 
-TEST(ScrollBands, BandBetweenStaticRowsMovesWithDeletedAndInsertedLines)
-{
-    Screen s("xterm", "C.UTF-8", 10, 6);
-    for (int y = 0; y < 6; ++y)
-        FillRow(s, y, char16_t(u'a' + y));
-    s.Update();
-    for (int y = 1; y < 4; ++y)
-        FillRow(s, y, char16_t(u'a' + y + 1));
-    FillRow(s, 4, u'g');
-    // Line 2 deleted, line 5 inserted: rows 3-5 move up, row 6 stays.
-    EXPECT_BYTES("\e[2H\e[M\e[5H\e[L\rgggggggggg\e[H", s.Update());
-}
-
-TEST(ScrollBands, Vt100ScrollsDownWithReverseIndexInARegion)
-{
-    Screen s("vt100", "C", 10, 6);
-    for (int y = 0; y < 6; ++y)
-        FillRow(s, y, char16_t(u'a' + y));
-    s.Update();
-    for (int y = 2; y < 5; ++y)
-        FillRow(s, y, char16_t(u'a' + y - 1));
-    FillRow(s, 1, u'h');
-    EXPECT_BYTES("\e[2;5r\r\n\eM\e[r\r\nhhhhhhhhhh\e[H", s.Update());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ScrollBandCases,
+    ::testing::Values(
+        // The whole screen up: one scroll, then the new last row.
+        ScrollCase{"WholeScreen", "xterm", "C.UTF-8", 10, 5, 0, 4, 1, 4, "\e[S\e[5Hzzzzzzzzzz\e[H"},
+        // Between static rows: line 2 deleted, line 5 inserted, so rows
+        // 3-5 move up and row 6 stays.
+        ScrollCase{"BetweenStaticRows", "xterm", "C.UTF-8", 10, 6, 1, 4, 1, 4,
+                   "\e[2H\e[M\e[5H\e[L\rzzzzzzzzzz\e[H"},
+        // Down on a vt100: reverse index at the top of a scroll region.
+        ScrollCase{"DownOnVt100", "vt100", "C", 10, 6, 2, 5, -1, 1, "\e[2;5r\r\n\eM\e[r\r\nzzzzzzzzzz\e[H"},
+        // Up on the Linux console: deleted and inserted lines as well.
+        ScrollCase{"UpOnLinux", "linux", "C.UTF-8", 10, 6, 0, 4, 1, 4, "\e[H\e[M\e[5H\e[L\rzzzzzzzzzz\e[H"}),
+    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
 
 TEST(ScrollBands, OnlyFamiliesWithScrollRegionsScroll)
 {

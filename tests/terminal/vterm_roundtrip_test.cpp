@@ -314,18 +314,10 @@ private:
         for (const auto& [odd, extra] : kWiderClusters)
             if (text == odd && x + w + extra > ScreenWidth)
                 text = u"o", w = 1;
-        // The emulator, once told that G1 is the line-drawing set, no longer
-        // joins a mark to a letter in the last column: nothing written as
-        // more than one code point goes there.
-        if (x == ScreenWidth - 1 && utf8_) {
-            int shownWidth = w;
-            std::u16string shown = test::ShownCellText(text, shownWidth, true);
-            size_t points = 0;
-            for (size_t i = 0; i < shown.size(); ++i)
-                points += !(i > 0 && shown[i] >= 0xDC00 && shown[i] <= 0xDFFF);
-            if (points > 1)
-                text = u"l";
-        }
+        // What the emulator would not join there is not put in the last
+        // column.
+        if (x == ScreenWidth - 1 && utf8_ && test::LostInLastColumn(text))
+            text = u"l";
         TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
         c.SetText(text);
         c.SetForegroundColor(l.fg);
@@ -414,12 +406,7 @@ private:
         if (n >= y1 - y0)
             n = 1;
         bool up = Pick(2) == 0;
-        for (int k = 0; k < y1 - y0 - n; ++k) {
-            int y = up ? y0 + k : y1 - 1 - k, from = up ? y + n : y - n;
-            for (int x = x0; x < x1; ++x)
-                EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))] =
-                    EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(from))];
-        }
+        test::ShiftScreenRows(x0, x1, y0, y1, n, up);
         for (int k = 0; k < n; ++k)
             TextRow(up ? y1 - 1 - k : y0 + k, x0, x1 - x0);
     }
