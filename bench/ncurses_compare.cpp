@@ -1,11 +1,23 @@
 // The same frames drawn through ncursesw and through UpdateScreen, both to a
 // drained pseudo-terminal at 240 x 60 with TERM=xterm-256color: bytes and
 // processor time of the update call per frame set, bytes against the least
-// that the changed cells need, and write calls per frame. Both outputs are
-// also fed to a terminal emulator and must show the same text.
+// that the changes need, and write calls per frame. Both outputs are also
+// fed to a terminal emulator and must show the same text.
+//
+// The terminal korvane writes to is libvterm, which answers the driver's
+// mode requests: it has left and right margins (mode 69) and no
+// synchronized output. The answers reach the driver through the key reader,
+// as they would from a real terminal.
+//
+// The least bytes are a lower bound for any writer that knows the terminal's
+// rendition and cursor from the frame before: the cheaper of sending the
+// changed cells, or of moving the bands the frame set moved with the
+// shortest scroll sequences and sending the cells that still differ (rows a
+// move leaves are taken to be blank in the default look, as the best case).
 #define _XOPEN_SOURCE_EXTENDED 1
 #include <ncursesw/curses.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -15,19 +27,40 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/least_bytes.h"
 #include "support/vterm_terminal.h"
+#include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
 #include "terminal/video.h"
 
 using namespace korvane;
-using namespace korvane::bench;
 
 namespace {
 
 constexpr int W = 240, H = 60;
+
+struct Cell {
+    std::u16string text = u" ";
+    uint8_t fg = 7, bg = 0; // cell colour indices, 16-colour path
+    bool bold = false;
+    bool filler = false; // right half of a wide cluster
+    bool operator==(const Cell&) const = default;
+};
+using Screen = std::vector<Cell>;
+
+// Rows [top, bottom) and columns [left, right) now show what shift rows
+// further down showed (shift < 0: further up).
+struct Move {
+    int top, bottom, left, right, shift;
+};
+
+struct Frame {
+    Screen screen;
+    std::vector<Move> moves;  // what moved, as the screen was made
+    std::vector<Move> narrow; // the same moves kept to the windows they are in
+    bool measured = true; // false: the set's first drawing, not counted
+};
 
 int PaletteIndex(int c)
 {
@@ -42,10 +75,36 @@ double ThreadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+Cell& At(Screen& s, int x, int y) { return s[size_t(y) * W + x]; }
+
+// Moves the band; the rows it leaves become vacated, or keep what they
+// held when vacated is null (an application then draws them again).
+void ApplyMove(Screen& s, const Move& m, const Cell* vacated)
+{
+    auto copyRow = [&](int r) {
+        for (int x = m.left; x < m.right; ++x)
+            At(s, x, r) = At(s, x, r + m.shift);
+    };
+    if (m.shift > 0)
+        for (int r = m.top; r < m.bottom; ++r)
+            copyRow(r);
+    else
+        for (int r = m.bottom - 1; r >= m.top; --r)
+            copyRow(r);
+    if (!vacated)
+        return;
+    int v0 = m.shift > 0 ? m.bottom : m.top + m.shift, v1 = m.shift > 0 ? m.bottom + m.shift : m.top;
+    for (int r = v0; r < v1; ++r)
+        for (int x = m.left; x < m.right; ++x)
+            At(s, x, r) = *vacated;
+}
+
 // ---- frame sets ----
 
 const char16_t* const kNarrow[] = {u"a", u"e", u"T", u"4", u".", u"ж", u"Я", u"а\u0301", u"─", u"│", u"░", u" ", u" "};
 const char16_t* const kWide[] = {u"打", u"中", u"한"};
+const char16_t* const kWords[] = {u"file", u"Datei", u"файл", u"soubor", u"αρχείο", u"打开", u"파일", u"за́ек",
+                                  u"open", u"save", u"window", u"okno", u"menu", u"list", u"42", u"—"};
 
 struct Generator {
     std::mt19937 rng{11};
@@ -59,26 +118,54 @@ struct Generator {
         c.bold = Pick(8) == 0;
         return c;
     }
-    // A row of mixed text with runs of one look.
-    void Row(Screen& s, int y)
+    // Mixed text with runs of one look over columns [x0, x1) of row y.
+    void Row(Screen& s, int y, int x0 = 0, int x1 = W)
     {
         Cell look = Narrow();
-        for (int x = 0; x < W; ++x) {
+        for (int x = x0; x < x1; ++x) {
             if (Pick(10) == 0)
                 look = Narrow();
             Cell c = look;
-            if (Pick(12) == 0 && x + 1 < W) {
+            if (Pick(12) == 0 && x + 1 < x1) {
                 c.text = kWide[Pick(std::size(kWide))];
-                s[size_t(y) * W + x] = c;
+                At(s, x, y) = c;
                 Cell f = c;
                 f.text = u" ";
                 f.filler = true;
-                s[size_t(y) * W + ++x] = f;
+                At(s, ++x, y) = f;
                 continue;
             }
             c.text = kNarrow[Pick(std::size(kNarrow))];
-            s[size_t(y) * W + x] = c;
+            At(s, x, y) = c;
         }
+    }
+    // A line of words in one look, as a list or a text view shows it.
+    void Line(Screen& s, int y, int x0, int x1, uint8_t fg, uint8_t bg, unsigned seed)
+    {
+        std::mt19937 words(seed);
+        int x = x0;
+        auto put = [&](std::u16string_view text) {
+            ForEachCluster(text, [&](std::u16string_view cluster) {
+                int w = ExtendedGraphemeClusterDisplayWidth(cluster);
+                if (x + w > x1)
+                    return;
+                Cell c{std::u16string(cluster), fg, bg, false, false};
+                At(s, x, y) = c;
+                if (w == 2) {
+                    c.text = u" ";
+                    c.filler = true;
+                    At(s, x + 1, y) = c;
+                }
+                x += w;
+            });
+        };
+        int length = int(words() % unsigned(x1 - x0));
+        while (x < x0 + length) {
+            put(kWords[words() % std::size(kWords)]);
+            put(u" ");
+        }
+        for (; x < x1; ++x)
+            At(s, x, y) = Cell{u" ", fg, bg, false, false};
     }
     void Full(Screen& s)
     {
@@ -96,9 +183,36 @@ struct Generator {
     }
 };
 
+// A double-line frame around columns [x0, x1) and rows [y0, y1).
+void DrawFrame(Screen& s, int x0, int y0, int x1, int y1, uint8_t fg, uint8_t bg)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            bool top = y == y0, bottom = y == y1 - 1, left = x == x0, right = x == x1 - 1;
+            if (!(top || bottom || left || right))
+                continue;
+            const char16_t* t = top && left ? u"╔" : top && right ? u"╗" : bottom && left ? u"╚"
+                              : bottom && right ? u"╝" : (top || bottom) ? u"═" : u"║";
+            At(s, x, y) = Cell{t, fg, bg, false, false};
+        }
+}
+
+void Desktop(Screen& s)
+{
+    for (int y = 1; y < H - 1; ++y)
+        for (int x = 0; x < W; ++x)
+            At(s, x, y) = Cell{u"░", 7, 1, false, false};
+    for (int x = 0; x < W; ++x) {
+        At(s, x, 0) = Cell{x < 40 ? std::u16string(1, char16_t(u"  File  Edit  Window  Help"[x % 26])) : u" ", 0, 7,
+                           false, false};
+        At(s, x, H - 1) = Cell{u" ", 0, 7, false, false};
+    }
+}
+
 struct FrameSet {
     const char* name;
-    std::vector<Screen> frames;
+    bool fullWidth; // every move of the set spans the whole width
+    std::vector<Frame> frames;
 };
 
 std::vector<FrameSet> MakeFrameSets(const Screen& start)
@@ -107,34 +221,44 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
     std::vector<FrameSet> sets;
     const int n = 40;
     Screen s = start; // each set goes on from where the last one ended
-    auto make = [&](const char* name, auto step) {
-        FrameSet set{name, {}};
-        for (int i = 0; i < n; ++i) {
+    std::vector<Move> moves, narrow;
+    // With setUp, step 0 draws the set's first screen, which is sent but
+    // not counted, and n measured steps follow.
+    auto make = [&](const char* name, bool fullWidth, auto step, bool setUp = false) {
+        FrameSet set{name, fullWidth, {}};
+        for (int i = setUp ? 0 : 1; i <= n; ++i) {
+            moves.clear();
+            narrow.clear();
             step(s, i);
-            set.frames.push_back(s);
+            set.frames.push_back(Frame{s, moves, narrow, !(setUp && i == 0)});
         }
         sets.push_back(std::move(set));
     };
-    make("full redraw", [&](Screen& s, int) { g.Full(s); });
-    make("scattered 5%", [&](Screen& s, int) { g.Scatter(s, W * H / 20); });
-    make("one cell", [&](Screen& s, int i) { s[size_t(30) * W + 100].text = std::u16string(1, char16_t(u'a' + i % 26)); });
-    make("unchanged", [&](Screen&, int) {});
+    auto shiftBand = [&](Screen& s, const Move& m) {
+        ApplyMove(s, m, nullptr);
+        moves.push_back(m);
+    };
+    make("full redraw", false, [&](Screen& s, int) { g.Full(s); });
+    make("scattered 5%", false, [&](Screen& s, int) { g.Scatter(s, W * H / 20); });
+    make("one cell", false,
+         [&](Screen& s, int i) { At(s, 100, 30).text = std::u16string(1, char16_t(u'a' + i % 26)); });
+    make("unchanged", false, [&](Screen&, int) {});
     Screen background = s;
-    make("moving window", [&](Screen& s, int i) {
+    make("moving window", false, [&](Screen& s, int i) {
         s = background;
         int x0 = 10 + i * 2, y0 = 10 + i / 4;
         for (int y = y0; y < y0 + 16; ++y) {
             // No wide cluster may lose its right half to the window edges.
-            Cell& before = s[size_t(y) * W + x0 - 1];
+            Cell& before = At(s, x0 - 1, y);
             if (ExtendedGraphemeClusterDisplayWidth(before.text) == 2)
                 before.text = u" ";
-            Cell& after = s[size_t(y) * W + x0 + 60];
+            Cell& after = At(s, x0 + 60, y);
             if (after.filler)
                 after.filler = false;
         }
         for (int y = y0; y < y0 + 16; ++y)
             for (int x = x0; x < x0 + 60; ++x) {
-                Cell& c = s[size_t(y) * W + x];
+                Cell& c = At(s, x, y);
                 c = Cell{};
                 c.fg = 15;
                 c.bg = 1;
@@ -142,13 +266,228 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
                 c.text = edge ? u"═" : ((x + y) % 7 ? u" " : u"ж");
             }
     });
-    make("text scrolling", [&](Screen& s, int) {
-        for (int y = 1; y < H - 2; ++y)
-            for (int x = 0; x < W; ++x)
-                s[size_t(y) * W + x] = s[size_t(y + 1) * W + x];
+    make("text scrolling", true, [&](Screen& s, int) {
+        shiftBand(s, Move{1, H - 2, 0, W, 1});
         g.Row(s, H - 2);
     });
+
+    // A zoomed list with a scroll bar: one line down at a time with the
+    // focus on the last line, now and then half a page.
+    const int listTop = 2, listBottom = H - 2, barX = W - 2, items = 5000;
+    int first = 0;
+    auto drawList = [&](Screen& s) {
+        for (int y = listTop; y < listBottom; ++y) {
+            bool focused = y == listBottom - 1;
+            g.Line(s, y, 1, barX, focused ? 15 : 0, focused ? 2 : 3, unsigned(first + y));
+        }
+        int track = listBottom - listTop - 2;
+        int thumb = listTop + 1 + first * (track - 1) / items;
+        for (int y = listTop; y < listBottom; ++y) {
+            const char16_t* t = y == listTop ? u"▲" : y == listBottom - 1 ? u"▼" : y == thumb ? u"■" : u"▒";
+            At(s, barX, y) = Cell{t, 1, 3, false, false};
+        }
+    };
+    make("zoomed list", true, [&](Screen& s, int i) {
+        if (i == 0) {
+            Desktop(s);
+            DrawFrame(s, 0, 1, W, H - 1, 15, 3);
+            drawList(s);
+            return;
+        }
+        int step = i % 10 == 9 ? (listBottom - listTop) / 2 : 1;
+        first += step;
+        // The lines move up; the focus bar and the thumb stay to be redrawn.
+        shiftBand(s, Move{listTop, listBottom - step, 0, W, step});
+        narrow.push_back(Move{listTop, listBottom - step, 1, barX, step});
+        drawList(s);
+    }, true);
+
+    // A window 60% of the width over the desktop, its text scrolling.
+    const int wx0 = 48, wx1 = 48 + 144, wy0 = 4, wy1 = H - 6;
+    int line = 0;
+    make("60% window", true, [&](Screen& s, int i) {
+        if (i == 0) {
+            Desktop(s);
+            DrawFrame(s, wx0, wy0, wx1, wy1, 15, 1);
+            for (int y = wy0 + 1; y < wy1 - 1; ++y)
+                g.Line(s, y, wx0 + 1, wx1 - 1, 14, 1, unsigned(100 + y));
+            return;
+        }
+        ++line;
+        shiftBand(s, Move{wy0 + 1, wy1 - 2, 0, W, 1});
+        narrow.push_back(Move{wy0 + 1, wy1 - 2, wx0 + 1, wx1 - 1, 1});
+        g.Line(s, wy1 - 2, wx0 + 1, wx1 - 1, 14, 1, unsigned(100 + wy1 + line));
+    }, true);
+
+    // Two windows side by side, the left one scrolling a line a frame and
+    // the right one two.
+    const int mid = W / 2;
+    int leftLine = 0, rightLine = 0;
+    make("tiled windows", false, [&](Screen& s, int i) {
+        if (i == 0) {
+            Desktop(s);
+            DrawFrame(s, 0, 1, mid, H - 1, 15, 1);
+            DrawFrame(s, mid, 1, W, H - 1, 15, 5);
+            for (int y = 2; y < H - 2; ++y) {
+                g.Line(s, y, 1, mid - 1, 14, 1, unsigned(1000 + y));
+                g.Line(s, y, mid + 1, W - 1, 11, 5, unsigned(5000 + y));
+            }
+            return;
+        }
+        shiftBand(s, Move{2, H - 3, 1, mid - 1, 1});
+        g.Line(s, H - 3, 1, mid - 1, 14, 1, unsigned(1000 + H + ++leftLine));
+        shiftBand(s, Move{2, H - 4, mid + 1, W - 1, 2});
+        for (int y = H - 4; y < H - 2; ++y)
+            g.Line(s, y, mid + 1, W - 1, 11, 5, unsigned(5000 + H + ++rightLine));
+    }, true);
     return sets;
+}
+
+// ---- the least bytes the changes need ----
+
+size_t Utf8Length(std::u16string_view t)
+{
+    std::string out;
+    AppendUtf8(out, t);
+    return out.size();
+}
+
+size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// Shortest cursor movement from (ox, oy) to (x, y), 0-based: an absolute
+// position (CUP, the row alone for the first column, home), CR LF, or a
+// vertical part (LF, CUD/CUU, VPA) and a horizontal one (CR, BS, CUF/CUB,
+// CHA), counts of 1 left out.
+size_t MoveCost(int ox, int oy, int x, int y)
+{
+    if (ox == x && oy == y)
+        return 0;
+    auto count = [](int n) { return n == 1 ? size_t(0) : Digits(n); };
+    size_t best = x == 0 ? (y == 0 ? 3 : 3 + Digits(y + 1)) : 4 + Digits(y + 1) + Digits(x + 1);
+    if (y == oy + 1 && x == 0)
+        best = std::min<size_t>(best, 2); // CR LF
+    size_t vertical = 0;
+    if (y != oy)
+        vertical = y == oy + 1 && x == ox ? 1 : std::min(3 + count(std::abs(y - oy)), 3 + count(y + 1));
+    size_t horizontal = 0;
+    if (x != ox)
+        horizontal = x == 0 || x == ox - 1 ? 1 : std::min(3 + count(std::abs(x - ox)), 3 + count(x + 1));
+    return std::min(best, vertical + horizontal);
+}
+
+// Least SGR bytes to go from look a to look b (16-colour path, bright
+// foreground as 90..97): ESC [ params m, every changed item one parameter.
+size_t LookCost(const Cell& a, const Cell& b)
+{
+    size_t params = 0, length = 0;
+    auto add = [&](size_t n) { ++params; length += n; };
+    if (a.bold != b.bold)
+        add(b.bold ? 1 : 2);
+    if (a.fg != b.fg)
+        add(2);
+    if (a.bg != b.bg)
+        add(2);
+    return params ? 2 + length + (params - 1) + 1 : 0;
+}
+
+// Cells written in row order from the cursor at (0, 0) and the rendition
+// left by the frame before: every changed cell's UTF-8 bytes; between
+// changed cells the cheaper of a cursor movement and re-sending the cells in
+// between (their text only); a look change where consecutive written cells
+// differ in look (at its cheapest; blanks show only their background, and
+// take the foreground of the cell after them); a run of changed blanks of
+// one background at most 3 bytes (erased); the cursor back to (0, 0).
+size_t DiffBytes(const Screen& old, const Screen& now, Cell& look)
+{
+    size_t bytes = 0;
+    int cx = 0, cy = 0;
+    auto changedAt = [&](int x, int y) {
+        size_t i = size_t(y) * W + x;
+        return !(now[i] == old[i]) || (x + 1 < W && now[i + 1].filler != old[i + 1].filler);
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Cell& c = At(const_cast<Screen&>(now), x, y);
+            if (c.filler || !changedAt(x, y))
+                continue;
+            size_t move = MoveCost(cx, cy, x, y);
+            if (move && cy == y && x > cx) {
+                size_t between = 0;
+                for (int k = cx; k < x; ++k)
+                    between += now[size_t(y) * W + k].filler ? 0 : Utf8Length(now[size_t(y) * W + k].text);
+                move = std::min(move, between);
+            }
+            bytes += move;
+            Cell want = c;
+            size_t text = Utf8Length(c.text);
+            int end = x + ExtendedGraphemeClusterDisplayWidth(c.text);
+            if (c.text == u" ") {
+                end = x + 1;
+                while (end < W && changedAt(end, y) && now[size_t(y) * W + end].text == u" " &&
+                       !now[size_t(y) * W + end].filler && now[size_t(y) * W + end].bg == c.bg)
+                    ++end;
+                text = std::min<size_t>(size_t(end - x), 3);
+                want.fg = look.fg;
+                want.bold = look.bold;
+                const Cell* next = end < W && changedAt(end, y) ? &now[size_t(y) * W + end] : nullptr;
+                if (c.bg != look.bg && next && next->bg == c.bg && !next->filler) {
+                    want.fg = next->fg;
+                    want.bold = next->bold;
+                }
+                x = end - 1;
+            }
+            if (!(want.fg == look.fg && want.bg == look.bg && want.bold == look.bold))
+                bytes += LookCost(look, want);
+            look.fg = want.fg;
+            look.bg = want.bg;
+            look.bold = want.bold;
+            bytes += text;
+            cx = end;
+            cy = y;
+        }
+    return bytes + MoveCost(cx, cy, 0, 0);
+}
+
+// Shortest bytes that shift a band: SU/SD alone for the whole screen, else
+// a scroll region, and left and right margins for a band narrower than it.
+size_t ScrollBytes(const Move& m)
+{
+    int n = std::abs(m.shift);
+    size_t bytes = 3 + (n > 1 ? Digits(n) : 0);
+    int top = m.shift > 0 ? m.top : m.top + m.shift, bottom = m.shift > 0 ? m.bottom + m.shift : m.bottom;
+    if (top > 0 || bottom < H)
+        bytes += 4 + Digits(top + 1) + Digits(bottom) + 3;
+    if (m.left > 0 || m.right < W)
+        bytes += 4 + Digits(m.left + 1) + Digits(m.right) + 3;
+    return bytes;
+}
+
+// The least bytes of one frame, the cheapest of sending the changes, or of
+// shifting the moved bands first (as wide as they were made, or kept to
+// their windows); look is carried from frame to frame.
+size_t LeastBytes(const Screen& old, const Frame& frame, Cell& look)
+{
+    Cell bestLook = look;
+    size_t best = DiffBytes(old, frame.screen, bestLook);
+    const Cell blank;
+    for (const std::vector<Move>* moves : {&frame.moves, &frame.narrow}) {
+        if (moves->empty())
+            continue;
+        Screen shifted = old;
+        size_t bytes = 0;
+        for (const Move& m : *moves) {
+            ApplyMove(shifted, m, &blank);
+            bytes += ScrollBytes(m);
+        }
+        Cell shiftedLook = look;
+        bytes += DiffBytes(shifted, frame.screen, shiftedLook);
+        if (bytes < best) {
+            best = bytes;
+            bestLook = shiftedLook;
+        }
+    }
+    look = bestLook;
+    return best;
 }
 
 // ---- the two writers ----
@@ -197,7 +536,24 @@ struct Totals {
     size_t bytes = 0;
     double cpu = 0;
     unsigned long writes = 0;
+    int scrolled = 0; // frames whose output shifts a band
+    int margins = 0;  // of those, frames with left and right margins
 };
+
+// Whether the bytes scroll (SU, SD, index in a region) and use margins.
+void CountScrolls(const std::string& bytes, Totals& t)
+{
+    bool scroll = bytes.find("\x1b[r") != std::string::npos;
+    // SU, SD, or deleted and inserted lines.
+    for (size_t i = bytes.find("\x1b["); !scroll && i != std::string::npos; i = bytes.find("\x1b[", i + 2)) {
+        size_t k = i + 2;
+        while (k < bytes.size() && bytes[k] >= '0' && bytes[k] <= '9')
+            ++k;
+        scroll = k < bytes.size() && (bytes[k] == 'S' || bytes[k] == 'T' || bytes[k] == 'L' || bytes[k] == 'M');
+    }
+    t.scrolled += scroll;
+    t.margins += bytes.find("\x1b[?69h") != std::string::npos;
+}
 
 std::string ScreenText(const test::VtermScreen& vt)
 {
@@ -213,8 +569,12 @@ std::string ScreenText(const test::VtermScreen& vt)
 
 } // namespace
 
-int main()
+// With --no-margins the terminal's answers are not passed on, as with a
+// terminal that does not answer (tmux): bands narrower than the screen are
+// then written again instead of scrolled.
+int main(int argc, char** argv)
 {
+    const bool answers = !(argc > 1 && std::string(argv[1]) == "--no-margins");
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -240,47 +600,69 @@ int main()
     refresh();
     cursesView.Feed(cursesPty.Collect());
 
-    // Korvane on another.
+    // Korvane on another, its terminal's answers typed back to the key
+    // reader.
     test::DrainedPty ourPty(W, H);
     test::VtermScreen ourView(W, H);
     InstallTerminalDriver();
+    InitKeyboard();
     InitEnhancedVideo();
     if (ErrorCode != 0 || ScreenWidth != W || ScreenHeight != H) {
         std::fprintf(stderr, "screen did not start\n");
         return 1;
     }
     ourView.Feed(ourPty.Collect());
+    std::string replies = ourView.TakeAnswers();
+    if (answers)
+        ourPty.Type(replies);
+    while (WaitForInput(100) && KeyboardInputPending())
+        GetEnhancedKeyEvent();
+    ourView.Feed(ourPty.Collect());
+    std::printf("korvane's terminal %s left and right margins\n",
+                answers ? "confirms" : "does not answer for");
 
-    std::printf("%-15s %6s | %12s %12s %6s | %10s %10s %6s | %12s %6s | %s\n", "frame set", "frames", "ncurses B/fr",
-                "korvane B/fr", "ratio", "nc us/fr", "kv us/fr", "ratio", "least B/fr", "kv/lst", "kv writes/fr");
+    std::printf("%-15s %6s | %12s %12s %6s | %10s %10s %6s | %12s %6s | %6s %8s %7s\n", "frame set", "frames",
+                "ncurses B/fr", "korvane B/fr", "ratio", "nc us/fr", "kv us/fr", "ratio", "least B/fr", "kv/lst",
+                "writes", "scrolled", "margins");
     Screen previous = blank;
+    Cell boundLook;
+    boundLook.fg = boundLook.bg = 255; // not known at the start
     bool same = true;
     for (const FrameSet& set : sets) {
-        Totals nc, kv;
+        Totals nc, kv, setUp;
         size_t least = 0;
-        for (const Screen& frame : set.frames) {
-            least += LeastBytes(previous, frame, W, H);
+        size_t measured = 0;
+        for (const Frame& frame : set.frames) {
+            // The set's first drawing is sent but not counted.
+            Totals& ncTo = frame.measured ? nc : setUp;
+            Totals& kvTo = frame.measured ? kv : setUp;
+            size_t frameLeast = LeastBytes(previous, frame, boundLook);
+            if (frame.measured) {
+                least += frameLeast;
+                ++measured;
+            }
 
-            DrawCurses(previous, frame);
+            DrawCurses(previous, frame.screen);
             double t0 = ThreadCpuSeconds();
             refresh();
             fflush(out);
-            nc.cpu += ThreadCpuSeconds() - t0;
+            ncTo.cpu += ThreadCpuSeconds() - t0;
             std::string ncBytes = cursesPty.Collect();
-            nc.bytes += ncBytes.size();
+            ncTo.bytes += ncBytes.size();
 
-            DrawKorvane(previous, frame);
+            DrawKorvane(previous, frame.screen);
             unsigned long w0 = TermWriteCalls;
             t0 = ThreadCpuSeconds();
             UpdateScreen(false);
-            kv.cpu += ThreadCpuSeconds() - t0;
-            kv.writes += TermWriteCalls - w0;
+            kvTo.cpu += ThreadCpuSeconds() - t0;
+            kvTo.writes += TermWriteCalls - w0;
             std::string kvBytes = ourPty.Collect();
-            kv.bytes += kvBytes.size();
+            kvTo.bytes += kvBytes.size();
+            CountScrolls(kvBytes, kvTo);
 
             cursesView.Feed(ncBytes);
             ourView.Feed(kvBytes);
-            previous = frame;
+            previous = frame.screen;
         }
         std::string model;
         for (const Cell& c : previous)
@@ -292,16 +674,18 @@ int main()
             std::printf("!! after \"%s\" the terminal does not show the frame: %s\n", set.name,
                         !ncOk && !kvOk ? "both" : !ncOk ? "ncurses" : "korvane");
         }
-        double n = double(set.frames.size());
-        std::printf("%-15s %6zu | %12.0f %12.0f %6.2f | %10.1f %10.1f %6.2f | %12.0f %6.2f | %.2f\n", set.name,
-                    set.frames.size(), nc.bytes / n, kv.bytes / n, nc.bytes ? double(kv.bytes) / nc.bytes : 0.0,
-                    nc.cpu / n * 1e6, kv.cpu / n * 1e6, nc.cpu > 0 ? kv.cpu / nc.cpu : 0.0, least / n,
-                    least ? double(kv.bytes) / least : 0.0, kv.writes / n);
+        double n = double(measured);
+        std::printf("%-15s %6zu | %12.0f %12.0f %6.2f | %10.1f %10.1f %6.2f | %12.0f %6.2f | %6.2f %8d %7d%s\n",
+                    set.name, measured, nc.bytes / n, kv.bytes / n,
+                    nc.bytes ? double(kv.bytes) / nc.bytes : 0.0, nc.cpu / n * 1e6, kv.cpu / n * 1e6,
+                    nc.cpu > 0 ? kv.cpu / nc.cpu : 0.0, least / n, least ? double(kv.bytes) / least : 0.0,
+                    kv.writes / n, kv.scrolled, kv.margins, set.fullWidth ? "  (full-width moves)" : "");
     }
 
     endwin();
     delscreen(scr);
     DoneEnhancedVideo();
+    DoneKeyboard();
     ourPty.CollectCount();
     return same ? 0 : 2;
 }

@@ -2,6 +2,7 @@
 // whose master side is drained by a reader thread.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -60,10 +61,12 @@ void Report(benchmark::State& state, size_t bytes, unsigned long writes)
 // Times UpdateScreen alone: change() prepares each frame untimed, and the
 // bytes and write calls of each update are gathered untimed afterwards.
 template <class Change>
-void MeasureUpdates(benchmark::State& state, Change change)
+void MeasureUpdates(benchmark::State& state, Change change, bool fill = true)
 {
-    FillScreen(1);
-    Settle();
+    if (fill) {
+        FillScreen(1);
+        Settle();
+    }
     size_t bytes = 0;
     unsigned long writes = 0;
     for (auto _ : state) {
@@ -86,6 +89,32 @@ void BM_UpdateFullRedraw(benchmark::State& state)
     MeasureUpdates(state, [&] { FillScreen(seed++); });
 }
 BENCHMARK(BM_UpdateFullRedraw)->Unit(benchmark::kMicrosecond);
+
+// Rows of text in runs of one look, as windows show them.
+void BM_UpdateFullRedrawTextRuns(benchmark::State& state)
+{
+    std::mt19937 rng(3);
+    MeasureUpdates(state, [&] {
+        for (unsigned y = 0; y < ScreenHeight; ++y) {
+            uint8_t attr = uint8_t(rng() % 128);
+            for (unsigned x = 0; x < ScreenWidth; ++x) {
+                if (rng() % 10 == 0)
+                    attr = uint8_t(rng() % 128);
+                const char16_t* t = kMixed[rng() % std::size(kMixed)];
+                if (ExtendedGraphemeClusterDisplayWidth(t) == 2 && x + 1 >= ScreenWidth)
+                    t = u"x";
+                TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(x, y)];
+                c.SetText(t);
+                c.SetLegacyAttribute(attr);
+                if (ExtendedGraphemeClusterDisplayWidth(t) == 2) {
+                    EnhancedVideoBuf[CellIndex(++x, y)].SetText(u" ");
+                    EnhancedVideoBuf[CellIndex(x, y)].SetLegacyAttribute(attr);
+                }
+            }
+        }
+    });
+}
+BENCHMARK(BM_UpdateFullRedrawTextRuns)->Unit(benchmark::kMicrosecond);
 
 void BM_UpdateScattered5Percent(benchmark::State& state)
 {
@@ -118,6 +147,38 @@ void BM_UpdateUnchanged(benchmark::State& state)
     MeasureUpdates(state, [] {});
 }
 BENCHMARK(BM_UpdateUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A text view scrolling a line up each frame: the application draws every
+// cell again, so clusters held as strings are new strings each time.
+void BM_UpdateScrollingText(benchmark::State& state)
+{
+    std::mt19937 rng(5);
+    std::vector<std::pair<const char16_t*, uint8_t>> model(size_t(ScreenWidth) * ScreenHeight);
+    auto fillRow = [&](unsigned y) {
+        for (unsigned x = 0; x < ScreenWidth; ++x) {
+            const char16_t* t = kMixed[rng() % std::size(kMixed)];
+            if (ExtendedGraphemeClusterDisplayWidth(t) == 2)
+                t = u"x";
+            model[CellIndex(x, y)] = {t, uint8_t(rng() % 128)};
+        }
+    };
+    for (unsigned y = 0; y < ScreenHeight; ++y)
+        fillRow(y);
+    auto draw = [&] {
+        for (size_t i = 0; i < model.size(); ++i) {
+            EnhancedVideoBuf[i].SetText(model[i].first);
+            EnhancedVideoBuf[i].SetLegacyAttribute(model[i].second);
+        }
+    };
+    draw();
+    Settle();
+    MeasureUpdates(state, [&] {
+        std::rotate(model.begin(), model.begin() + ScreenWidth, model.end());
+        fillRow(ScreenHeight - 1u);
+        draw();
+    }, false);
+}
+BENCHMARK(BM_UpdateScrollingText)->Unit(benchmark::kMicrosecond);
 
 std::u16string AsciiRow()
 {

@@ -1,5 +1,7 @@
 #include "terminal/cell.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 namespace korvane {
@@ -38,11 +40,74 @@ uint8_t TEnhancedVideoCell::LegacyAttribute(bool color) const
     return result;
 }
 
+namespace {
+
+// Every string, by its text (a view into the string itself, which never
+// moves). A string nobody holds stays in the table until the table has
+// grown to twice what it held after the last sweep, so that the screen
+// update, which lets go of many strings, does not pay for removing them
+// one by one. Never destroyed, so cells in static buffers can still let go
+// of their strings at exit.
+template <class String>
+struct TClusterTable {
+    std::unordered_map<std::u16string_view, String*> strings;
+    size_t sweepAt = 1024;
+
+    void Sweep()
+    {
+        for (auto it = strings.begin(); it != strings.end();) {
+            if (it->second->refs == 0) {
+                String* s = it->second;
+                it = strings.erase(it);
+                delete s;
+            } else {
+                ++it;
+            }
+        }
+        sweepAt = std::max<size_t>(1024, 2 * strings.size());
+    }
+};
+
+template <class String>
+TClusterTable<String>& ClusterTable()
+{
+    static auto* table = new TClusterTable<String>();
+    return *table;
+}
+
+} // namespace
+
+TEnhancedVideoCell::TClusterString* TEnhancedVideoCell::Acquire(std::u16string_view text)
+{
+    auto& table = ClusterTable<TClusterString>();
+    auto it = table.strings.find(text);
+    if (it != table.strings.end()) {
+        ++it->second->refs;
+        return it->second;
+    }
+    if (table.strings.size() >= table.sweepAt)
+        table.Sweep();
+    TClusterString* s = new TClusterString{1, std::u16string(text)};
+    table.strings.emplace(std::u16string_view(s->text), s);
+    return s;
+}
+
+void TEnhancedVideoCell::Discard(TClusterString*)
+{
+    // Kept in the table for the next sweep, or for the next cell that
+    // shows the same text.
+}
+
+size_t TEnhancedVideoCell::ClusterStringsHeld()
+{
+    return ClusterTable<TClusterString>().strings.size();
+}
+
 TEnhancedVideoCell TEnhancedVideoCell::WithStringStorage(std::u16string_view text)
 {
     TEnhancedVideoCell c;
     c.attributes_ |= kStringBit;
-    c.data_ = reinterpret_cast<uintptr_t>(new TClusterString{1, std::u16string(text)});
+    c.data_ = reinterpret_cast<uintptr_t>(Acquire(text));
     return c;
 }
 

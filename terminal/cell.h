@@ -24,8 +24,9 @@ enum TEnhancedVideoAttribute : uint16_t {
 using TEnhancedVideoAttributes = uint16_t; // bits 0..14
 
 // Cells hold one UTF-16 code unit in place; any other text lives in a shared,
-// reference-counted string. The screen runs on one thread, so the count is
-// a plain integer.
+// reference-counted string. Equal texts share one string (they are kept in
+// a table while in use), so equal cells have equal bytes wherever they were
+// set from. The screen runs on one thread, so the count is a plain integer.
 class TEnhancedVideoCell {
 public:
     TEnhancedVideoCell() = default;
@@ -94,7 +95,7 @@ public:
             SetUnit(text[0]);
             return;
         }
-        TClusterString* s = new TClusterString{1, std::u16string(text)};
+        TClusterString* s = Acquire(text);
         Release();
         attributes_ |= kStringBit;
         data_ = reinterpret_cast<uintptr_t>(s);
@@ -159,6 +160,31 @@ public:
         return a.TextView() == b.TextView();
     }
 
+    // A key for hashing: equal cells give equal keys, whatever the storage
+    // of their text.
+    uint64_t HashKey() const
+    {
+        uint64_t look = uint64_t(attributes_ & ~kStringBit) | uint64_t(fg_) << 16 | uint64_t(bg_) << 24;
+        if (!(attributes_ & kStringBit))
+            return look | uint64_t(data_) << 32;
+        std::u16string_view t = Str()->text;
+        if (t.size() == 1)
+            return look | uint64_t(t[0]) << 32;
+        uint64_t h = 0xCBF29CE484222325ull ^ t.size();
+        for (char16_t u : t)
+            h = (h ^ u) * 0x100000001B3ull;
+        return look ^ (h << 26) ^ (uint64_t(1) << 63);
+    }
+    // True when both cells have the same bytes: the same look, storage and
+    // unit or shared string.
+    bool SameBytes(const TEnhancedVideoCell& o) const
+    {
+        return attributes_ == o.attributes_ && fg_ == o.fg_ && bg_ == o.bg_ && data_ == o.data_;
+    }
+
+    // Strings kept for cells, in use or waiting to be swept (for tests).
+    static size_t ClusterStringsHeld();
+
     // Builds a cell whose one-unit text is held as a string; only for
     // checking that storage does not change equality.
     static TEnhancedVideoCell WithStringStorage(std::u16string_view text);
@@ -170,12 +196,16 @@ private:
         std::u16string text;
     };
     TClusterString* Str() const { return reinterpret_cast<TClusterString*>(data_); }
+    // The shared string holding text, with one more reference.
+    static TClusterString* Acquire(std::u16string_view text);
+    // Called when a string is no longer held by any cell.
+    static void Discard(TClusterString* s);
     void Release()
     {
         if (attributes_ & kStringBit) {
             TClusterString* s = Str();
             if (--s->refs == 0)
-                delete s;
+                Discard(s);
             attributes_ &= ~kStringBit;
         }
         data_ = 0;

@@ -15,6 +15,7 @@
 #include "terminal/consolekeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
+#include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
 
@@ -138,6 +139,8 @@ void BuildTree()
     AddHandler("\033[M", DecodeNormalMouseReport);
     AddHandler("\033[<", DecodeSgrMouseReport);
     AddHandler("\033[200~", BeginPaste);
+    // Terminal answers: the screen driver takes the mode reports it asked for.
+    AddHandler("\033[?", DecodeTerminalAnswer);
     if (TermIs("cons")) {
         AddSequence("\x7f", 0, 0x53, 0);
         AddSequence("\033\x7f", 0, 0xA3, ssAlt);

@@ -1,5 +1,6 @@
 #include "terminal/termdriver.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -8,6 +9,8 @@
 #include <unicode/utf16.h>
 
 #include "terminal/console.h"
+#include "terminal/keyboard.h"
+#include "terminal/scrollbands.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
 #include "terminal/vcsa.h"
@@ -80,7 +83,82 @@ void MakeRaw(termios& t)
     t.c_cc[VTIME] = 0;
 }
 
-void AppendNumber(std::string& out, unsigned n)
+// The bytes of an update, built in place: appending checks the room once
+// and copies, where a string would go through its general growth path for
+// every byte.
+class TOut {
+public:
+    TOut() = default;
+    TOut(const TOut&) = delete;
+    TOut& operator=(const TOut&) = delete;
+    ~TOut() { delete[] data_; }
+
+    void clear() { size_ = 0; }
+    size_t size() const { return size_; }
+    char& back() { return data_[size_ - 1]; }
+    void resize(size_t n) // never grows
+    {
+        if (n < size_)
+            size_ = n;
+    }
+    TOut& operator+=(char c)
+    {
+        Reserve(1);
+        data_[size_++] = c;
+        return *this;
+    }
+    TOut& operator+=(std::string_view s)
+    {
+        append(s.data(), s.size());
+        return *this;
+    }
+    template <size_t N>
+    TOut& operator+=(const char (&literal)[N])
+    {
+        append(literal, N - 1); // a length known when compiling
+        return *this;
+    }
+    void append(const char* p, size_t n)
+    {
+        Reserve(n);
+        if (n <= 8) {
+            // Most items are a few bytes: a call to memcpy would cost more.
+            for (size_t i = 0; i < n; ++i)
+                data_[size_ + i] = p[i];
+        } else {
+            std::memcpy(data_ + size_, p, n);
+        }
+        size_ += n;
+    }
+    void append(size_t n, char c)
+    {
+        Reserve(n);
+        std::memset(data_ + size_, c, n);
+        size_ += n;
+    }
+    operator std::string_view() const { return std::string_view(data_, size_); }
+
+private:
+    void Reserve(size_t more)
+    {
+        if (size_ + more > capacity_)
+            Grow(size_ + more);
+    }
+    void Grow(size_t needed)
+    {
+        size_t capacity = std::max<size_t>({needed, 2 * capacity_, 4096});
+        char* data = new char[capacity];
+        if (size_)
+            std::memcpy(data, data_, size_);
+        delete[] data_;
+        data_ = data;
+        capacity_ = capacity;
+    }
+    char* data_ = nullptr;
+    size_t size_ = 0, capacity_ = 0;
+};
+
+void AppendNumber(TOut& out, unsigned n)
 {
     char digits[12];
     int len = 0;
@@ -89,39 +167,143 @@ void AppendNumber(std::string& out, unsigned n)
         n /= 10;
     } while (n);
     while (len)
-        out.push_back(digits[--len]);
+        out += digits[--len];
 }
 
-// Cursor movement between 1-based positions. An unknown row is -1; the
-// column alone can be unknown (-1) after a wide cluster that ended at the
-// right margin, where terminals disagree on where the cursor stops.
-void AppendMove(std::string& out, int ox, int oy, int x, int y)
+// A count parameter, left out when it is 1.
+void AppendCount(TOut& out, unsigned n)
 {
-    if (oy == y && ox > ScreenWidth)
+    if (n != 1)
+        AppendNumber(out, n);
+}
+
+// A short control sequence built on the stack.
+struct TSeq {
+    char bytes[32];
+    int length = 0;
+    void Add(char c) { bytes[length++] = c; }
+    void Add(const char* s)
+    {
+        while (*s)
+            Add(*s++);
+    }
+    void Number(unsigned n)
+    {
+        char digits[12];
+        int k = 0;
+        do {
+            digits[k++] = char('0' + n % 10);
+            n /= 10;
+        } while (n);
+        while (k)
+            Add(digits[--k]);
+    }
+    // "\e[" n final, n left out when it is 1.
+    void Control(unsigned n, char final)
+    {
+        Add("\e[");
+        if (n != 1)
+            Number(n);
+        Add(final);
+    }
+    void Then(const TSeq& o)
+    {
+        for (int i = 0; i < o.length; ++i)
+            Add(o.bytes[i]);
+    }
+};
+
+// The xterm family and the Linux console move to an absolute row (VPA) or
+// column (CHA) alone.
+bool AbsoluteRowAndColumn() { return TerminalTable == ttXterm || TerminalTable == ttLinux; }
+
+// Cursor movement between 1-based positions, the shortest of: CR LF, an
+// absolute position (CUP, row alone for the first column, "\e[H" for home),
+// or a vertical part (relative, or the row alone) followed by a horizontal
+// part (CR, BS, relative, or the column alone). An unknown row is -1; the
+// column alone can be unknown (-1) after a wide cluster that ended at the
+// right margin, where terminals disagree on where the cursor stops, and
+// after a cluster they draw at differing widths.
+void AppendMove(TOut& out, int ox, int oy, int x, int y)
+{
+    if (ox > ScreenWidth)
         ox = ScreenWidth; // with wrap off the cursor stops in the last column
+    if (oy > 0 && oy == y && ox == x)
+        return;
     if (x == 1 && y == oy + 1 && oy > 0 && TerminalKind != tmCons) {
         out += "\r\n";
-    } else if (y == oy && oy > 0 && (ox > 0 || x == 1)) {
-        if (x == ox)
-            return;
+        return;
+    }
+    if (oy > 0 && oy == y && ox > 0) {
+        // Along the row, the common case: CR, BS, or the shorter of a
+        // relative move and the column alone.
         if (x == 1) {
             out += '\r';
+        } else if (x == ox - 1) {
+            out += '\b';
         } else {
+            const unsigned n = unsigned(x > ox ? x - ox : ox - x);
             out += "\e[";
-            AppendNumber(out, unsigned(x > ox ? x - ox : ox - x));
-            out += x > ox ? 'C' : 'D';
+            if (AbsoluteRowAndColumn() && (x < 10 ? 1 : x < 100 ? 2 : 3) < (n == 1 ? 0 : n < 10 ? 1 : n < 100 ? 2 : 3)) {
+                AppendNumber(out, unsigned(x));
+                out += 'G';
+            } else {
+                AppendCount(out, n);
+                out += x > ox ? 'C' : 'D';
+            }
         }
-    } else if (x == ox && oy > 0) {
-        out += "\e[";
-        AppendNumber(out, unsigned(y > oy ? y - oy : oy - y));
-        out += y > oy ? 'B' : 'A';
-    } else {
-        out += "\e[";
-        AppendNumber(out, unsigned(y));
-        out += ';';
-        AppendNumber(out, unsigned(x));
-        out += 'H';
+        return;
     }
+    TSeq best;
+    if (x == 1 && y == 1) {
+        best.Add("\e[H");
+    } else {
+        best.Add("\e[");
+        best.Number(unsigned(y));
+        if (x != 1) {
+            best.Add(';');
+            best.Number(unsigned(x));
+        }
+        best.Add('H');
+    }
+    if (oy > 0) {
+        TSeq vertical;
+        if (y != oy) {
+            vertical.Control(unsigned(y > oy ? y - oy : oy - y), y > oy ? 'B' : 'A');
+            if (AbsoluteRowAndColumn()) {
+                TSeq row;
+                row.Control(unsigned(y), 'd');
+                if (row.length < vertical.length)
+                    vertical = row;
+            }
+        }
+        TSeq horizontal;
+        if (x == ox) {
+        } else if (x == 1) {
+            horizontal.Add('\r');
+        } else if (ox > 0 && x == ox - 1) {
+            horizontal.Add('\b');
+        } else {
+            if (ox > 0)
+                horizontal.Control(unsigned(x > ox ? x - ox : ox - x), x > ox ? 'C' : 'D');
+            if (AbsoluteRowAndColumn()) {
+                TSeq column;
+                column.Add("\e[");
+                column.Number(unsigned(x));
+                column.Add('G');
+                if (horizontal.length == 0 || column.length < horizontal.length)
+                    horizontal = column;
+            } else if (ox <= 0) {
+                horizontal.Add('\r');
+                horizontal.Control(unsigned(x - 1), 'C');
+            }
+        }
+        if (vertical.length + horizontal.length < best.length) {
+            best = vertical;
+            best.Then(horizontal);
+        }
+    }
+    out.append(best.bytes, size_t(best.length));
 }
 
 // ---- attributes ----
@@ -179,13 +361,20 @@ struct TLook {
 };
 
 // Appends the SGR sequence that turns the rendition of `from` into that of
-// `to`; nothing when they render the same.
-void AppendAttributes(std::string& out, const TLook& from, const TLook& to)
+// `to`; nothing when they render the same. Without `from` (the terminal's
+// rendition is not known) the sequence starts with a reset and names both
+// colours.
+void AppendAttributes(TOut& out, const TLook* from, const TLook& to)
 {
-    TRendition o = RenditionOf(from.fg, from.bg, from.attrs);
+    TRendition o{};
+    if (from) {
+        o = RenditionOf(from->fg, from->bg, from->attrs);
+    } else {
+        o.fg = o.bg = ~0u; // after the reset: the terminal's own colours
+    }
     TRendition n = RenditionOf(to.fg, to.bg, to.attrs);
     size_t start = out.size();
-    out += "\e[";
+    out += from ? "\e[" : "\e[0;";
     size_t params = out.size();
 
     // Switch off first, in attribute order; a shared "off" code clears its
@@ -207,7 +396,13 @@ void AppendAttributes(std::string& out, const TLook& from, const TLook& to)
     if (n.bold && !o.bold) out += "1;";
     if (n.faint && !o.faint) out += "2;";
     if (n.italic && !o.italic) out += "3;";
-    if (n.underline != o.underline) out += n.underline == 2 ? "21;" : "4;";
+    if (n.underline != o.underline) {
+        // Terminals that keep the two underline styles apart do not take
+        // "4" for a change from double to single.
+        if (o.underline)
+            out += "24;";
+        out += n.underline == 2 ? "21;" : "4;";
+    }
     if (n.blinkSlow && !o.blinkSlow) out += "5;";
     if (n.blinkFast && !o.blinkFast) out += "6;";
     if (n.inverse && !o.inverse) out += "7;";
@@ -247,6 +442,42 @@ constexpr uint16_t kForegroundVisibleInBlank = evaUnderlined | evaDoublyUnderlin
 
 // ---- cluster output ----
 
+// UTF-8 of text into the update; lone surrogates become U+FFFD.
+void AppendUtf8To(TOut& out, std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (U16_IS_SURROGATE(cp)) {
+            if (U16_IS_LEAD(cp) && i + 1 < text.size() && U16_IS_TRAIL(text[i + 1]))
+                cp = U16_GET_SUPPLEMENTARY(cp, text[++i]);
+            else
+                cp = 0xFFFD;
+        }
+        char bytes[4];
+        size_t n;
+        if (cp < 0x80) {
+            bytes[0] = char(cp);
+            n = 1;
+        } else if (cp < 0x800) {
+            bytes[0] = char(0xC0 | (cp >> 6));
+            bytes[1] = char(0x80 | (cp & 0x3F));
+            n = 2;
+        } else if (cp < 0x10000) {
+            bytes[0] = char(0xE0 | (cp >> 12));
+            bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            bytes[2] = char(0x80 | (cp & 0x3F));
+            n = 3;
+        } else {
+            bytes[0] = char(0xF0 | (cp >> 18));
+            bytes[1] = char(0x80 | ((cp >> 12) & 0x3F));
+            bytes[2] = char(0x80 | ((cp >> 6) & 0x3F));
+            bytes[3] = char(0x80 | (cp & 0x3F));
+            n = 4;
+        }
+        out.append(bytes, n);
+    }
+}
+
 bool IsControl(char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // Control characters never reach the terminal as such: C0 and DEL become
@@ -271,48 +502,88 @@ char AsciiReplacement(char16_t c)
     }
 }
 
-void AppendCluster(std::string& out, std::u16string_view text)
+// Appends the bytes of one cell's text. A cell is one column (two for a
+// wide cluster), so the text is made into something the terminal draws in
+// that place: a cluster of control characters (CR LF) becomes the one glyph
+// of its first, controls after the first character are dropped, and a text
+// that starts with a mark, which the terminal would join to the cell before,
+// gets a no-break space to sit on. True when terminals may still disagree
+// on the width of what was written.
+bool AppendCluster(TOut& out, std::u16string_view text)
 {
     char16_t buf[16];
     std::u16string safe;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsControl(text[i])) {
-            // Rare: copy once and replace every control in it.
-            if (text.size() <= 16) {
-                std::memcpy(buf, text.data(), text.size() * sizeof(char16_t));
-                for (size_t j = 0; j < text.size(); ++j)
-                    if (IsControl(buf[j]))
-                        buf[j] = ControlGlyph(buf[j]);
-                text = std::u16string_view(buf, text.size());
-            } else {
-                safe.assign(text);
-                for (char16_t& ch : safe)
-                    if (IsControl(ch))
-                        ch = ControlGlyph(ch);
+    if (!text.empty() && IsControl(text[0])) {
+        buf[0] = ControlGlyph(text[0]);
+        text = std::u16string_view(buf, 1);
+    } else {
+        for (size_t i = 1; i < text.size(); ++i) {
+            if (IsControl(text[i])) {
+                // Rare: copy once without the controls.
+                for (char16_t ch : text)
+                    if (!IsControl(ch))
+                        safe += ch;
                 text = safe;
+                break;
             }
-            break;
         }
     }
     if (OutputCodePage == cpUtf8) {
-        if (text.size() == 1 && text[0] < 0x80)
-            out += char(text[0]);
-        else
-            AppendUtf8(out, text);
-        return;
+        if (text.size() == 1 && !U16_IS_SURROGATE(text[0])) {
+            // The common case: one character of the BMP.
+            const char16_t c = text[0];
+            if (c < 0x80) {
+                out += char(c);
+                return false;
+            }
+            const bool zeroWidth = c >= 0x300 && IsZeroWidthCodePoint(c);
+            char bytes[5];
+            size_t n = 0;
+            if (zeroWidth) {
+                bytes[n++] = char(0xC2); // U+00A0
+                bytes[n++] = char(0xA0);
+            }
+            if (c < 0x800) {
+                bytes[n++] = char(0xC0 | (c >> 6));
+            } else {
+                bytes[n++] = char(0xE0 | (c >> 12));
+                bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            bytes[n++] = char(0x80 | (c & 0x3F));
+            out.append(bytes, n);
+            return zeroWidth;
+        }
+        if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
+            out += "\xC2\xA0"; // U+00A0
+        AppendUtf8To(out, text);
+        const bool marksCombine = TerminalTable == ttXterm;
+        if (marksCombine && text.size() >= 2 && !U16_IS_SURROGATE(text[0]) && !IsZeroWidthCodePoint(text[0])) {
+            // A character with the common combining accents
+            // (U+0300..U+036F, all nonspacing): certain.
+            size_t i = 1;
+            while (i < text.size() && text[i] >= 0x300 && text[i] <= 0x36F)
+                ++i;
+            if (i == text.size())
+                return false;
+        }
+        return ClusterWidthUncertain(text, marksCombine);
+    }
+    if (text.empty()) {
+        out += ' ';
+        return false;
     }
     if (text.size() == 1) {
         char16_t c = text[0];
         if (c < 0x80) {
             out += char(c);
-            return;
+            return false;
         }
         if (!lineDrawOn.empty() && !lineDrawOff.empty()) {
             if (char letter = LineDrawingChar(c)) {
                 out += lineDrawOn;
                 out += letter;
                 out += lineDrawOff;
-                return;
+                return false;
             }
         }
     }
@@ -328,21 +599,50 @@ void AppendCluster(std::string& out, std::u16string_view text)
     }
     size_t baseLength = (shown.size() > 1 && U16_IS_LEAD(shown[0]) && U16_IS_TRAIL(shown[1])) ? 2 : 1;
     size_t before = out.size();
-    AppendInCodePage(out, shown.substr(0, baseLength), OutputCodePage);
+    std::string bytes;
+    AppendInCodePage(bytes, shown.substr(0, baseLength), OutputCodePage);
+    out += bytes;
     if (text.size() == 1 && out.size() == before + 1 && out.back() == '?' && text[0] != u'?')
         if (char r = AsciiReplacement(text[0]))
             out.back() = r;
     if (ExtendedGraphemeClusterDisplayWidth(text) == 2)
         out += ' ';
+    return false;
 }
+
+// ---- what the terminal is known to be in ----
+
+// The cursor, the rendition and automatic wrap as the driver left them,
+// carried from one update to the next so that an update sends only what
+// differs. Anything else that writes to the terminal makes them unknown.
+struct TKnownState {
+    int x = -1, y = -1; // cursor, 1-based; -1 unknown (the column alone can be)
+    bool lookKnown = false;
+    TLook look;
+    bool wrapOff = false;
+    bool cellsKnown = false; // false: the next update writes every cell
+};
+TKnownState known;
+
+// Answers to the mode requests sent at start-up.
+bool syncOutput = false; // mode 2026 (synchronized output) confirmed
+int marginAnswer = 0;    // 1 or 2 when mode 69 (left and right margins) is known
+
+// Erased cells take the current background colour (so erasing can stand in
+// for writing blanks).
+bool backColourErase = false;
+
+bool Erasable(const TLook& look);
+bool BlankJoins(const TLook& run, const TLook& cell);
+
+constexpr std::string_view kSyncBegin = "\e[?2026h";
+constexpr std::string_view kSyncEnd = "\e[?2026l";
 
 // ---- the update ----
 
 struct TUpdate {
-    std::string out;
-    int knownX = -1, knownY = -1;
+    TOut out;
     bool mustSetPosition = true;
-    TLook known;
     int pendingBreaks = 0;
     // Pending run of blanks.
     int runLength = 0;
@@ -350,43 +650,127 @@ struct TUpdate {
 
     void BeginItem()
     {
-        for (; pendingBreaks > 0; --pendingBreaks)
+        if (pendingBreaks > 0)
+            AppendBreaks();
+    }
+    void AppendBreaks()
+    {
+        for (; pendingBreaks > 0; --pendingBreaks) {
             out += "\r\n";
+            known.x = 1;
+            if (known.y > 0)
+                ++known.y;
+        }
     }
     void SetLook(const TLook& look)
     {
-        if (look == known)
+        if (known.lookKnown && look == known.look)
             return;
         BeginItem();
-        AppendAttributes(out, known, look);
-        known = look;
+        AppendAttributes(out, known.lookKnown ? &known.look : nullptr, look);
+        known.look = look;
+        known.lookKnown = true;
     }
-    void FlushRun(int c, int r)
+    void WrapOff()
+    {
+        if (known.wrapOff)
+            return;
+        BeginItem();
+        out += "\e[?7l";
+        known.wrapOff = true;
+    }
+    // Writes the pending blanks, which end before column c of row r. With
+    // toLineEnd every cell from them to the end of the line is a blank of
+    // their look; with moveFollows the next item moves the cursor anyway.
+    // Returns true when they were erased to the end of the line.
+    // next is the look of the cell written right after them, if any.
+    bool FlushRun(int c, int r, bool toLineEnd = false, bool moveFollows = true, const TLook* next = nullptr)
     {
         if (runLength <= 0)
-            return;
+            return false;
+        // Short runs in the look the terminal has: spaces, nothing else.
+        if (runLength < 3 && pendingBreaks == 0 && known.lookKnown && known.wrapOff &&
+            BlankJoins(known.look, runLook)) {
+            out.append(size_t(runLength), ' ');
+            known.x = c;
+            known.y = r;
+            runLength = 0;
+            return false;
+        }
+        return FlushRunSlowly(c, r, toLineEnd, moveFollows, next);
+    }
+    bool FlushRunSlowly(int c, int r, bool toLineEnd, bool moveFollows, const TLook* next)
+    {
         TLook look = runLook;
-        // The foreground of a blank is not seen, so the known one can stay,
-        // unless that would move the background to the other colour path.
-        if (!(look.attrs & kForegroundVisibleInBlank) && Path16(known.fg, look.bg) == Path16(look.fg, look.bg))
-            look.fg = known.fg;
+        // The foreground of a blank is not seen, so the known one can stay
+        // (after a reset, the usual one), unless that would move the
+        // background to the other colour path. When the look must change
+        // anyway, the blanks take the foreground of the cell after them, so
+        // that it needs no change of its own.
+        if (!(look.attrs & kForegroundVisibleInBlank)) {
+            const uint8_t keep = known.lookKnown ? known.look.fg : uint8_t(7);
+            const bool samePath = Path16(keep, look.bg) == Path16(look.fg, look.bg);
+            TLook kept = look;
+            kept.fg = keep;
+            if (samePath && known.lookKnown && kept == known.look) {
+                look = kept;
+            } else if (next && next->bg == look.bg && next->attrs == look.attrs &&
+                       Path16(next->fg, look.bg) == Path16(look.fg, look.bg)) {
+                look.fg = next->fg;
+            } else if (samePath) {
+                look = kept;
+            }
+        }
+        const int start = c - runLength;
+        const bool erasable = backColourErase && Erasable(look);
+        if (erasable && toLineEnd && runLength >= 3) {
+            SetLook(look);
+            BeginItem();
+            out += "\e[K"; // the cursor stays where the blanks start
+            known.x = start;
+            known.y = r;
+            runLength = 0;
+            return true;
+        }
+        if (erasable && runLength >= (moveFollows ? 6 : 10)) {
+            SetLook(look);
+            BeginItem();
+            out += "\e[";
+            AppendNumber(out, unsigned(runLength));
+            out += 'X';
+            known.x = start;
+            known.y = r;
+            runLength = 0;
+            if (!moveFollows)
+                MoveTo(c, r);
+            return false;
+        }
+        WrapOff();
         SetLook(look);
         BeginItem();
         out.append(size_t(runLength), ' ');
-        knownX = c;
-        knownY = r;
+        known.x = c;
+        known.y = r;
         runLength = 0;
+        return false;
     }
     void MoveTo(int x, int y)
     {
         BeginItem();
-        AppendMove(out, knownX, knownY, x, y);
-        knownX = x;
-        knownY = y;
+        AppendMove(out, known.x, known.y, x, y);
+        known.x = x;
+        known.y = y;
     }
 };
 
 TUpdate update; // reused so its buffer keeps its capacity
+
+// Blanks the terminal can erase instead of being sent spaces: erased cells
+// take the background colour only, so nothing else may show on them.
+bool Erasable(const TLook& look)
+{
+    return look.attrs == 0 && !(Path16(look.fg, look.bg) && (look.bg & 8));
+}
 
 TLook LookOf(const TEnhancedVideoCell& c)
 {
@@ -408,24 +792,65 @@ inline int CellWidth(const TEnhancedVideoCell& c)
     return ExtendedGraphemeClusterDisplayWidth(t);
 }
 
-// Writes one non-blank cell at the current position.
-void WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
+// The columns past its cells a cluster of uncertain width may cover: up to
+// two for each code point after the first (a flag is two columns in many
+// terminals, a family of three six), one more for a lone regional
+// indicator, at most six.
+int UncertainOverhang(std::u16string_view text)
 {
+    int points = 0;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(U16_IS_TRAIL(text[i]) && i > 0 && U16_IS_LEAD(text[i - 1])))
+            ++points;
+    const char32_t first = FirstCodePoint(text);
+    int columns = 2 * (points - 1) + (first >= 0x1F1E6 && first <= 0x1F1FF ? 1 : 0);
+    return std::clamp(columns, 0, 6);
+}
+
+// Writes one non-blank cell at the current position; true when the
+// terminal's cursor column is not known after it.
+bool WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
+{
+    u.WrapOff();
     u.SetLook(LookOf(cell));
     u.BeginItem();
-    AppendCluster(u.out, cell.TextView());
+    return AppendCluster(u.out, cell.TextView());
+}
+
+// The old cells take the new ones' bytes where these differ.
+void CopyCells(TEnhancedVideoCell* to, const TEnhancedVideoCell* from, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (!to[i].SameBytes(from[i]))
+            to[i] = from[i];
+}
+
+// The cell as it can be written where its second half has no room: a wide
+// cluster becomes a blank.
+TEnhancedVideoCell NarrowCell(const TEnhancedVideoCell& cell)
+{
+    TEnhancedVideoCell c = cell;
+    if (CellWidth(c) == 2)
+        c.SetUnit(u' ');
+    return c;
 }
 
 // Which cells of OldEnhancedVideoBuf start a wide cluster: the terminal's
 // layout. Kept from one update to the next; rebuilt when the size changes.
+// A wide cluster in the last column is shown as a blank.
 std::vector<uint8_t> oldLayout;
+// The scroll finder's signature of each row of OldEnhancedVideoBuf, where
+// known: worked out when the row is written, while its cells are at hand.
+std::vector<uint64_t> shownSignatures;
+std::vector<uint8_t> shownSignatureKnown;
 
 void RebuildOldLayout(size_t cells)
 {
+    std::fill(shownSignatureKnown.begin(), shownSignatureKnown.end(), uint8_t(0));
     oldLayout.assign(cells, 0);
     const int width = ScreenWidth;
     for (size_t row = 0; width > 0 && row * width < cells; ++row) {
-        for (int c = 0; c < width; ++c) {
+        for (int c = 0; c + 1 < width; ++c) {
             size_t i = row * width + c;
             if (CellWidth(OldEnhancedVideoBuf[i]) == 2) {
                 oldLayout[i] = 1;
@@ -435,45 +860,270 @@ void RebuildOldLayout(size_t cells)
     }
 }
 
+// ---- moving bands of rows with a scroll region ----
+
+TScrollFinder scrollFinder;
+std::vector<TScrollBand> scrollBands;
+// Per row: 0 when its bytes are equal in both buffers, 1 when they differ,
+// kRowRecheck after a scroll moved it.
+std::vector<uint8_t> rowChanged;
+constexpr uint8_t kRowRecheck = 2;
+// Per row, the columns [from, to) whose content the terminal shows is not
+// known (left blank by a scroll): written whatever the cells hold.
+std::vector<int> unknownFrom, unknownTo;
+
+bool ScrollRegionsUsable()
+{
+    if (TerminalKind != tmOrdinary)
+        return false;
+    return TerminalTable == ttXterm || TerminalTable == ttLinux || TerminalTable == ttVt100 ||
+           TerminalTable == ttVt220;
+}
+
+// Appends "\e[" n final, n left out when it is 1.
+void AppendControl(TOut& out, unsigned n, char final)
+{
+    out += "\e[";
+    AppendCount(out, n);
+    out += final;
+}
+
+// The bytes that shift a band with a scroll region: left and right margins
+// when the band is narrower than the screen (mode 69), the scroll region
+// when it is not the whole screen, then scroll up or down (SU/SD on the
+// xterm family, index at the bottom margin or reverse index at the top on
+// the others), and every margin back, which puts the cursor home.
+void AppendRegionScroll(TOut& out, const TScrollBand& b, int& x, int& y)
+{
+    const int width = ScreenWidth, height = ScreenHeight;
+    const bool margins = b.Left > 0 || b.Right < width;
+    const bool toggleMode = margins && marginAnswer != 1;
+    const bool region = b.RegionTop() > 0 || b.RegionBottom() < height;
+    const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
+    if (toggleMode)
+        out += "\e[?69h";
+    if (margins) {
+        out += "\e[";
+        AppendNumber(out, unsigned(b.Left + 1));
+        out += ';';
+        AppendNumber(out, unsigned(b.Right));
+        out += 's';
+    }
+    if (region) {
+        out += "\e[";
+        AppendNumber(out, unsigned(b.RegionTop() + 1));
+        out += ';';
+        AppendNumber(out, unsigned(b.RegionBottom()));
+        out += 'r';
+    }
+    if (TerminalTable == ttXterm) {
+        AppendControl(out, n, b.Shift > 0 ? 'S' : 'T');
+    } else {
+        // The scroll region put the cursor home.
+        AppendMove(out, region ? 1 : known.x, region ? 1 : known.y, 1,
+                   b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1);
+        for (unsigned i = 0; i < n; ++i)
+            out += b.Shift > 0 ? "\n" : "\eM";
+    }
+    if (region)
+        out += "\e[r";
+    if (margins)
+        out += "\e[s";
+    if (toggleMode)
+        out += "\e[?69l";
+    if (region || margins) {
+        x = y = 1;
+    } else if (TerminalTable != ttXterm) {
+        x = 1; // indexed at the bottom or the top
+        y = b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1;
+    }
+}
+
+// The same for a band as wide as the screen with deleted and inserted lines
+// (DL, IL), which move every row below them too: deleting n lines at the
+// top of the region and inserting n where the vacated rows start moves the
+// region up and leaves the rows below where they were (down: the other way
+// round). Returns the row (1-based) the cursor is left in, its column not
+// known.
+int AppendLineScroll(TOut& out, const TScrollBand& b)
+{
+    const int height = ScreenHeight;
+    const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
+    auto at = [&](int row, char op) {
+        AppendMove(out, -1, -1, 1, row);
+        AppendControl(out, n, op);
+        return row;
+    };
+    int row;
+    if (b.Shift > 0) {
+        row = at(b.RegionTop() + 1, 'M');
+        if (b.RegionBottom() < height)
+            row = at(b.VacatedTop() + 1, 'L');
+    } else {
+        if (b.RegionBottom() < height)
+            at(b.RegionBottom() - int(n) + 1, 'M');
+        row = at(b.RegionTop() + 1, 'L');
+    }
+    return row;
+}
+
+// Shifts a band on the terminal, the cheaper way counting the move to the
+// first row it leaves, where writing goes on.
+void AppendScroll(TUpdate& u, const TScrollBand& b)
+{
+    u.BeginItem();
+    const int first = b.VacatedTop() + 1;
+    TOut region;
+    int x = known.x, y = known.y;
+    AppendRegionScroll(region, b, x, y);
+    AppendMove(region, x, y, 1, first);
+    if (b.Left == 0 && b.Right == ScreenWidth && (TerminalTable == ttXterm || TerminalTable == ttLinux)) {
+        TOut lines;
+        const int row = AppendLineScroll(lines, b);
+        AppendMove(lines, -1, row, 1, first);
+        if (lines.size() < region.size()) {
+            u.out += lines;
+            known.x = 1;
+            known.y = first;
+            return;
+        }
+    }
+    u.out += region;
+    known.x = 1;
+    known.y = first;
+}
+
+// Moves the band in OldEnhancedVideoBuf and the layout as the terminal just
+// did; the rows it leaves are not known until written.
+void ShiftShown(const TScrollBand& b)
+{
+    const size_t width = ScreenWidth;
+    TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    const size_t left = size_t(b.Left), count = size_t(b.Right - b.Left);
+    auto swapRows = [&](int r, int from) {
+        TEnhancedVideoCell* a = ob + size_t(r) * width + left;
+        TEnhancedVideoCell* s = ob + size_t(from) * width + left;
+        std::swap_ranges(a, a + count, s);
+        uint8_t* la = oldLayout.data() + size_t(r) * width + left;
+        uint8_t* ls = oldLayout.data() + size_t(from) * width + left;
+        std::swap_ranges(la, la + count, ls);
+    };
+    if (b.Shift > 0)
+        for (int r = b.Top; r < b.Bottom; ++r)
+            swapRows(r, r + b.Shift);
+    else
+        for (int r = b.Bottom - 1; r >= b.Top; --r)
+            swapRows(r, r + b.Shift);
+    for (int r = b.VacatedTop(); r < b.VacatedBottom(); ++r) {
+        std::fill_n(oldLayout.data() + size_t(r) * width + left, count, uint8_t(0));
+        if (unknownTo[size_t(r)] <= unknownFrom[size_t(r)]) {
+            unknownFrom[size_t(r)] = b.Left;
+            unknownTo[size_t(r)] = b.Right;
+        } else {
+            unknownFrom[size_t(r)] = std::min(unknownFrom[size_t(r)], b.Left);
+            unknownTo[size_t(r)] = std::max(unknownTo[size_t(r)], b.Right);
+        }
+    }
+    for (int r = b.RegionTop(); r < b.RegionBottom(); ++r) {
+        rowChanged[size_t(r)] = kRowRecheck;
+        shownSignatureKnown[size_t(r)] = 0;
+    }
+}
+
+// Finds the bands that moved and shifts them on the terminal.
+void ScrollMovedBands(TUpdate& u)
+{
+    const int width = ScreenWidth, height = ScreenHeight;
+    const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
+    const TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    const bool margins = TerminalTable == ttXterm && marginAnswer != 0;
+    scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, TerminalTable == ttXterm,
+                      shownSignatures.data(), shownSignatureKnown.data(), scrollBands);
+    for (const TScrollBand& b : scrollBands) {
+        AppendScroll(u, b);
+        ShiftShown(b);
+    }
+}
+
 void TerminalUpdate(bool force)
 {
     TUpdate& u = update;
     u.out.clear();
-    u.knownX = u.knownY = -1;
     u.mustSetPosition = true;
-    u.known = TLook{};
     u.pendingBreaks = 0;
     u.runLength = 0;
 
-    u.out += "\e[0;40;37m\e[?7l";
     const int width = ScreenWidth, height = ScreenHeight;
     const size_t cells = size_t(width) * height;
     if (EnhancedVideoBuf.size() < cells || OldEnhancedVideoBuf.size() < cells)
         return;
+    if (syncOutput)
+        u.out += kSyncBegin;
+    const size_t empty = u.out.size();
     if (oldLayout.size() != cells)
         RebuildOldLayout(cells);
     const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
     TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
-    const bool consTail = TerminalKind == tmCons && width >= 2 && height >= 1 && !(nb[cells - 2] == ob[cells - 2]);
+    const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
 
+    // Cells have no undefined bytes: a row with the same bytes is
+    // unchanged, and so is its layout.
+    rowChanged.resize(size_t(height));
+    if (shownSignatures.size() != size_t(height)) {
+        shownSignatures.assign(size_t(height), 0);
+        shownSignatureKnown.assign(size_t(height), 0);
+    }
+    unknownFrom.assign(size_t(height), 0);
+    unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
+    known.cellsKnown = true;
+    for (int r = 0; r < height; ++r)
+        rowChanged[size_t(r)] = std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
+                                            static_cast<const void*>(ob + size_t(r) * width), rowBytes) != 0;
+    if (!force && ScrollRegionsUsable() && unknownTo[0] == 0)
+        ScrollMovedBands(u);
+
+    const bool consTail = TerminalKind == tmCons && width >= 2 && height >= 1 && !(nb[cells - 2] == ob[cells - 2]);
     for (int r = 1; r <= height; ++r) {
         const int count = (TerminalKind == tmCons && r == height) ? width - 2 : width;
         const TEnhancedVideoCell* nrow = nb + size_t(r - 1) * width;
         TEnhancedVideoCell* orow = ob + size_t(r - 1) * width;
         uint8_t* layout = oldLayout.data() + size_t(r - 1) * width;
+        const int uFrom = unknownFrom[size_t(r - 1)], uTo = unknownTo[size_t(r - 1)];
         u.runLength = 0;
-        // Cells have no undefined bytes: a row with the same bytes is
-        // unchanged, and so is its layout.
-        if (!force && std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow),
-                                  size_t(width) * sizeof(TEnhancedVideoCell)) == 0) {
+        if (!force && uTo <= uFrom &&
+            (!rowChanged[size_t(r - 1)] ||
+             (rowChanged[size_t(r - 1)] == kRowRecheck &&
+              std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow), rowBytes) == 0))) {
             u.mustSetPosition = true;
             continue;
         }
+        // The blanks of one look the row ends in, from column trailFrom
+        // (1-based): they can be erased to the end of the line.
+        int trailFrom = count + 1;
+        TLook trailLook;
+        if (backColourErase && count == width && nrow[width - 1].IsUnit(u' ')) {
+            trailLook = LookOf(nrow[width - 1]);
+            trailFrom = width;
+            while (trailFrom > 1 && nrow[trailFrom - 2].IsUnit(u' ') && BlankJoins(trailLook, LookOf(nrow[trailFrom - 2])))
+                --trailFrom;
+        }
+        auto toLineEnd = [&](int c) { return c >= trailFrom && BlankJoins(u.runLook, trailLook); };
+        const auto changedAt = [&](int c) {
+            return force || (c > uFrom && c <= uTo) || !(nrow[c - 1] == orow[c - 1]);
+        };
         bool skipNext = false;
         // A cell written over the left half of an old wide cluster makes the
         // terminal blank its right half, which must then be written again
         // even when unchanged.
         int forceColumn = 0;
+        // Unchanged cells up to this column are sent again, being cheaper
+        // than moving over them.
+        int fillUntil = 0;
+        // After a cluster of uncertain width, the cells it may have been
+        // drawn over, up to this column, are written again.
+        int overhangUntil = 0;
+        int sentUntil = 0; // the later of the two
+        const bool hasUnknown = uTo > uFrom;
         for (int c = 1; c <= count; ++c) {
             const TEnhancedVideoCell& n = nrow[c - 1];
             const TEnhancedVideoCell& o = orow[c - 1];
@@ -481,16 +1131,53 @@ void TerminalUpdate(bool force)
             if (skipNext) {
                 skipNext = false;
                 layout[c - 1] = 0;
+                if (!o.SameBytes(n))
+                    orow[c - 1] = n;
                 continue;
             }
-            const int w = CellWidth(n);
+            int w = CellWidth(n);
+            // A wide cluster with no room for its second half is a blank.
+            const bool wideInLastColumn = w == 2 && c == width;
+            if (wideInLastColumn)
+                w = 1;
             layout[c - 1] = w == 2;
-            if (!force && c != forceColumn) {
+            if (!force && c != forceColumn && c > sentUntil && !(hasUnknown && c > uFrom && c <= uTo)) {
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
                     unchanged = nrow[c] == orow[c];
+                if (unchanged && !u.mustSetPosition && known.lookKnown) {
+                    // Up to three cheap cells (printable ASCII or blanks,
+                    // that need no change of look) before the next changed
+                    // cell cost less than a cursor movement.
+                    bool runPending = u.runLength > 0;
+                    for (int j = c; j <= count && j < c + 3; ++j) {
+                        const TEnhancedVideoCell& g = nrow[j - 1];
+                        const char16_t unit = g.FirstUnit();
+                        if (g.HoldsString() || layout[j - 1] || unit < 0x20 || unit > 0x7E)
+                            break;
+                        const TLook look = LookOf(g);
+                        if (unit == u' ' ? !BlankJoins(runPending ? u.runLook : known.look, look)
+                                         : (runPending || !(look == known.look)))
+                            break;
+                        runPending = runPending || unit == u' ';
+                        if (j < count && changedAt(j + 1)) {
+                            fillUntil = j;
+                            sentUntil = std::max(sentUntil, j);
+                            break;
+                        }
+                    }
+                    unchanged = fillUntil < c;
+                }
                 if (unchanged) {
-                    u.FlushRun(c, r);
+                    if (u.runLength > 0 && u.FlushRun(c, r, toLineEnd(c))) {
+                        // Erased to the end of the line: the rest of the row
+                        // is blanks of that look.
+                        std::fill(layout + c - 1, layout + width, uint8_t(0));
+                        CopyCells(orow + c - 1, nrow + c - 1, width - c + 1);
+                        break;
+                    }
+                    if (!o.SameBytes(n))
+                        orow[c - 1] = n; // equal cells take the new bytes too
                     u.mustSetPosition = true;
                     if (w == 2)
                         skipNext = true;
@@ -509,34 +1196,50 @@ void TerminalUpdate(bool force)
             } else if (oldWideHere) {
                 forceColumn = c + 1;
             }
-            if (n.IsUnit(u' ')) {
+            if (wideInLastColumn || n.IsUnit(u' ')) {
                 TLook look = LookOf(n);
                 if (u.runLength > 0 && !BlankJoins(u.runLook, look))
-                    u.FlushRun(c, r);
+                    u.FlushRun(c, r, false, false, &look);
                 if (u.runLength == 0)
                     u.runLook = look;
                 ++u.runLength;
+                orow[c - 1] = n;
                 continue;
             }
-            u.FlushRun(c, r);
-            WriteCell(u, n);
+            if (u.runLength > 0) {
+                const TLook nextLook = LookOf(n);
+                u.FlushRun(c, r, false, false, &nextLook);
+            }
+            const bool uncertain = WriteCell(u, n);
+            orow[c - 1] = n;
             if (w == 2) {
-                u.knownX = c + 2 > width ? -1 : c + 2;
+                known.x = c + 2 > width ? -1 : c + 2;
                 skipNext = true;
             } else {
-                u.knownX = c + 1;
+                known.x = c + 1;
             }
-            u.knownY = r;
+            known.y = r;
+            if (uncertain) {
+                // Terminals draw this cluster at differing widths: the next
+                // cell is placed absolutely, and the cells the cluster may
+                // have covered are written again.
+                known.x = -1;
+                u.mustSetPosition = true;
+                overhangUntil = std::max(overhangUntil, c + w - 1 + UncertainOverhang(n.TextView()));
+                sentUntil = std::max(sentUntil, overhangUntil);
+            }
         }
-        u.FlushRun(count + 1, r);
+        if (u.runLength > 0)
+            u.FlushRun(count + 1, r, toLineEnd(count + 1));
         if (force)
             ++u.pendingBreaks;
         else
             u.mustSetPosition = true;
-        // The terminal now shows this row.
-        for (int c = 0; c < width; ++c)
-            if (!(orow[c] == nrow[c]))
-                orow[c] = nrow[c];
+        // The terminal now shows this row (the cons tail below).
+        if (count < width)
+            CopyCells(orow + count, nrow + count, width - count);
+        shownSignatures[size_t(r - 1)] = TScrollFinder::RowSignature(orow, width);
+        shownSignatureKnown[size_t(r - 1)] = 1;
     }
     u.pendingBreaks = 0;
 
@@ -544,12 +1247,16 @@ void TerminalUpdate(bool force)
         size_t last = cells - 1, before = cells - 2;
         u.MoveTo(width, height);
         u.out += '\b';
-        WriteCell(u, nb[last]);
+        WriteCell(u, NarrowCell(nb[last]));
         u.out += "\b\e[1@";
-        WriteCell(u, nb[before]);
-        u.knownX = u.knownY = -1;
+        WriteCell(u, NarrowCell(nb[before]));
+        known.x = known.y = -1;
     }
     u.MoveTo(CursorX + 1, CursorY + 1);
+    if (u.out.size() == empty)
+        return; // nothing changed and the cursor is where it was
+    if (syncOutput)
+        u.out += kSyncEnd;
     TermWrite(u.out);
 }
 
@@ -589,9 +1296,13 @@ void DriverSetCursorPos(uint16_t x, uint16_t y)
     if (TerminalKind == tmConsoleDevice && ConsoleDeviceHooks.SetCursor) {
         ConsoleDeviceHooks.SetCursor(x, y);
     } else {
-        std::string out;
-        AppendMove(out, CursorX + 1, CursorY + 1, x + 1, y + 1);
+        // From where the terminal's cursor is known to be; absolute when
+        // that is not known.
+        TOut out;
+        AppendMove(out, known.x, known.y, x + 1, y + 1);
         TermWrite(out);
+        known.x = x + 1;
+        known.y = y + 1;
     }
     CursorX = x;
     CursorY = y;
@@ -607,6 +1318,11 @@ void DriverClearScreen()
     std::string out = "\e[0m";
     out += Cap(capClearScreen);
     TermWrite(out);
+    // The terminal's own colours (not a look of the cells), the cursor at
+    // home and every cell blank, as both buffers will be.
+    known.lookKnown = false;
+    known.x = known.y = 1;
+    known.cellsKnown = true;
 }
 
 bool DriverSetVideoMode(const TVideoMode& mode)
@@ -620,7 +1336,41 @@ bool DriverSetVideoMode(const TVideoMode& mode)
     ScreenWidth = uint16_t(usable);
     ScreenHeight = mode.Row;
     ScreenColor = true;
+    // Terminals move the cursor and rearrange what they show when resized.
+    InvalidateTerminalState();
     return true;
+}
+
+// What an update may leave switched on if it is cut off half-way: the end
+// of a synchronized frame, a scroll region, left and right margins.
+std::string_view UpdateRestoreBytes()
+{
+    if (TerminalKind != tmOrdinary)
+        return "";
+    if (TerminalTable == ttXterm)
+        return "\e[?2026l\e[r\e[?69l";
+    return ScrollRegionsUsable() ? "\e[r" : "";
+}
+
+// What the update relies on beyond the family's table. Erasing fills with
+// the current background on the xterm family and the Linux console, but
+// not on GNU screen (whose TERM starts with "screen"). And it asks the
+// terminal whether it knows synchronized output (mode 2026) and left and
+// right margins (mode 69); the key reader hands the answers to
+// TerminalModeAnswer. Only on the xterm family, and only while the input
+// does not echo, so that an answer never shows up on the screen.
+void LearnTerminalFeatures()
+{
+    const char* term = std::getenv("TERM");
+    const bool screen = term && std::strncmp(term, "screen", 6) == 0;
+    backColourErase =
+        TerminalKind == tmOrdinary && (TerminalTable == ttLinux || (TerminalTable == ttXterm && !screen));
+    if (TerminalTable != ttXterm || TerminalKind != tmOrdinary)
+        return;
+    termios t{};
+    if (tcgetattr(TerminalInputFd, &t) != 0 || (t.c_lflag & ECHO))
+        return;
+    TermWrite("\e[?2026$p\e[?69$p");
 }
 
 // Every update switches automatic wrap off; the shell behind the program
@@ -636,7 +1386,8 @@ bool BracketsPaste() { return TerminalTable == ttXterm && TerminalKind != tmCons
 // What puts the terminal back if the process dies without shutting down.
 void RegisterEmergencyRestore()
 {
-    std::string bytes = "\e[0m";
+    std::string bytes(UpdateRestoreBytes());
+    bytes += "\e[0m";
     bytes += Cap(capExitLineDrawing);
     bytes += Cap(capCursorHome);
     bytes += Cap(capCursorNormal);
@@ -652,6 +1403,13 @@ void RegisterEmergencyRestore()
 
 void DriverInit()
 {
+    // The width tables are built once, here rather than in an update.
+    ExtendedGraphemeClusterDisplayWidth(u"\u6253");
+    IsZeroWidthCodePoint(0x301);
+    InvalidateTerminalState();
+    syncOutput = false;
+    marginAnswer = 0;
+    backColourErase = false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
         ErrorCode = errVioNotTerminal;
@@ -742,10 +1500,12 @@ void DriverInit()
     default: ActiveCodePage = 437; break;
     }
     RegisterEmergencyRestore();
+    LearnTerminalFeatures();
 }
 
 void DriverDone()
 {
+    InvalidateTerminalState();
     if (haveSettings)
         tcsetattr(TerminalOutputFd, TCSANOW, &runningSettings);
     SetCursorType(crUnderline);
@@ -857,6 +1617,54 @@ TVideoDriver TerminalVideoDriver()
 void InstallTerminalDriver()
 {
     SetVideoDriver(TerminalVideoDriver());
+}
+
+void InvalidateTerminalState()
+{
+    known = TKnownState{};
+}
+
+void TerminalModeAnswer(unsigned mode, unsigned state)
+{
+    const bool recognised = state == 1 || state == 2;
+    if (mode == 2026)
+        syncOutput = recognised;
+    else if (mode == 69)
+        marginAnswer = recognised ? int(state) : 0;
+}
+
+bool SynchronizedOutput() { return syncOutput; }
+bool LeftRightMarginsUsable() { return marginAnswer != 0 && TerminalTable == ttXterm; }
+
+void DecodeTerminalAnswer()
+{
+    // After "\e[?": parameter bytes, intermediate bytes, one final byte.
+    unsigned params[2] = {0, 0};
+    int index = 0;
+    bool dollar = false;
+    for (int length = 0; length < 64; ++length) {
+        uint8_t c;
+        if (!KeyboardReadByte(c, kTerminalAnswerWaitMs))
+            return; // cut off: dropped
+        if (c >= '0' && c <= '9') {
+            if (index < 2 && params[index] < 100000)
+                params[index] = params[index] * 10 + unsigned(c - '0');
+        } else if (c == ';') {
+            ++index;
+        } else if (c >= 0x3C && c <= 0x3F) {
+            // other parameter bytes: not part of an answer we asked for
+            index = 2;
+        } else if (c >= 0x20 && c <= 0x2F) {
+            dollar = c == '$';
+        } else if (c >= 0x40 && c <= 0x7E) {
+            if (c == 'y' && dollar && index == 1)
+                TerminalModeAnswer(params[0], params[1]);
+            return;
+        } else {
+            KeyboardPutBackByte(c); // not part of a control sequence
+            return;
+        }
+    }
 }
 
 } // namespace korvane

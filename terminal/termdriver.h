@@ -53,6 +53,28 @@ char LineDrawingChar(char16_t c);
 TVideoDriver TerminalVideoDriver();
 void InstallTerminalDriver();
 
+// Something else has written to the terminal (a suspended program's shell,
+// a resize): forgets the rendition, cursor position and wrap mode the
+// driver knows the terminal to be in, and what it shows, so that the next
+// update sets them again and writes every cell.
+void InvalidateTerminalState();
+
+// Answers to the mode requests (DECRQM) the driver sends at start-up on the
+// xterm family. The key reader calls DecodeTerminalAnswer after reading
+// "\e[?"; it reads the rest of the control sequence and passes a mode
+// report ("\e[?" mode ";" state "$y") to TerminalModeAnswer. Anything else
+// there is a terminal answer nobody asked for and is dropped.
+void DecodeTerminalAnswer();
+void TerminalModeAnswer(unsigned mode, unsigned state);
+// Milliseconds to wait for each further byte of an answer.
+constexpr int kTerminalAnswerWaitMs = 100;
+// The terminal confirmed synchronized output: every update is one frame
+// between "\e[?2026h" and "\e[?2026l".
+bool SynchronizedOutput();
+// The terminal confirmed left and right margins (mode 69): bands narrower
+// than the screen are scrolled too.
+bool LeftRightMarginsUsable();
+
 // Hook for the console-device mode: when set and the driver runs on a
 // console device, these replace the terminal update and cursor moves.
 struct TConsoleDeviceHooks {

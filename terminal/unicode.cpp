@@ -285,6 +285,97 @@ int StringDisplayWidth(std::u16string_view s)
     return width;
 }
 
+namespace {
+
+bool ZeroWidthByProperty(char32_t cp)
+{
+    if ((cp >= 0x1160 && cp <= 0x11FF) || (cp >= 0xD7B0 && cp <= 0xD7FF))
+        return true; // Hangul vowel and final jamo join the syllable before
+    if (cp == 0x200B)
+        return true;
+    switch (u_charType(UChar32(cp))) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The zero-width code units of the BMP and among them the nonspacing
+// marks, one bit each, taken from the Unicode library once.
+struct TZeroWidthTable {
+    uint64_t bits[65536 / 64] = {};
+    uint64_t marks[65536 / 64] = {};
+    TZeroWidthTable()
+    {
+        for (char32_t c = 0x300; c < 0x10000; ++c) {
+            if (U16_IS_SURROGATE(c))
+                continue;
+            if (ZeroWidthByProperty(c))
+                bits[c >> 6] |= uint64_t(1) << (c & 63);
+            if (u_charType(UChar32(c)) == U_NON_SPACING_MARK)
+                marks[c >> 6] |= uint64_t(1) << (c & 63);
+        }
+    }
+    bool ZeroWidth(char32_t c) const { return (bits[c >> 6] >> (c & 63)) & 1; }
+    bool Mark(char32_t c) const { return (marks[c >> 6] >> (c & 63)) & 1; }
+};
+
+inline const TZeroWidthTable& ZeroWidthTable()
+{
+    static const TZeroWidthTable* const table = new TZeroWidthTable();
+    return *table;
+}
+
+} // namespace
+
+namespace unicode_detail {
+
+const uint64_t* zeroWidthBits = nullptr;
+
+const uint64_t* BuildZeroWidthBits()
+{
+    zeroWidthBits = ZeroWidthTable().bits;
+    return zeroWidthBits;
+}
+
+bool ZeroWidthAboveBmp(char32_t cp)
+{
+    return ZeroWidthByProperty(cp);
+}
+
+} // namespace unicode_detail
+
+bool ClusterWidthUncertain(std::u16string_view cluster, bool marksCombine)
+{
+    if (cluster.empty())
+        return false;
+    char32_t first = FirstCodePoint(cluster);
+    size_t firstUnits = first > 0xFFFF ? 2 : 1;
+    if (first >= 0x300) {
+        if ((first >= 0x1F1E6 && first <= 0x1F1FF) || (first >= 0x1F3FB && first <= 0x1F3FF))
+            return true; // regional indicator, emoji modifier
+        if (IsZeroWidthCodePoint(first))
+            return true;
+    }
+    if (cluster.size() == firstUnits)
+        return false;
+    if (!marksCombine)
+        return true; // more than one code point
+    for (size_t i = firstUnits; i < cluster.size(); ++i) {
+        char32_t cp = cluster[i];
+        if (U16_IS_LEAD(cp) && i + 1 < cluster.size() && U16_IS_TRAIL(cluster[i + 1]))
+            cp = U16_GET_SUPPLEMENTARY(cp, cluster[++i]);
+        if ((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF))
+            return true; // variation selectors switch emoji to their wide form
+        if (cp < 0x10000 ? !ZeroWidthTable().Mark(cp) : u_charType(UChar32(cp)) != U_NON_SPACING_MARK)
+            return true;
+    }
+    return false;
+}
+
 std::u16string ComposeCanonical(std::u16string_view s)
 {
     UErrorCode err = U_ZERO_ERROR;

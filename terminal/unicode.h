@@ -87,6 +87,38 @@ int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster);
 // Sum of the widths of the clusters of s.
 int StringDisplayWidth(std::u16string_view s);
 
+namespace unicode_detail {
+// One bit per zero-width code unit of the BMP, built on first use.
+extern const uint64_t* zeroWidthBits;
+const uint64_t* BuildZeroWidthBits();
+bool ZeroWidthAboveBmp(char32_t cp);
+} // namespace unicode_detail
+
+// True for code points terminals draw with no width of their own: marks
+// that combine with the character before, format characters (U+200B..U+200F,
+// U+2060..U+2064, U+FEFF), variation selectors and Hangul vowel and final
+// jamo. Asked for nearly every cell an update writes, so the common case is
+// inline.
+inline bool IsZeroWidthCodePoint(char32_t cp)
+{
+    if (cp < 0x300)
+        return false; // the first combining marks start at U+0300
+    if (cp >= 0x10000)
+        return unicode_detail::ZeroWidthAboveBmp(cp);
+    const uint64_t* bits = unicode_detail::zeroWidthBits;
+    if (!bits)
+        bits = unicode_detail::BuildZeroWidthBits();
+    return (bits[cp >> 6] >> (cp & 63)) & 1;
+}
+// True when terminals disagree on how many columns the cluster takes: a
+// first code point that is zero-width, a regional indicator or an emoji
+// modifier, or more code points after it. With marksCombine (a terminal
+// that joins combining marks to the character before, as the xterm family
+// does) a character followed only by nonspacing marks counts as certain;
+// variation selectors, joiners, spacing marks and modifiers never do. After
+// writing an uncertain cluster the cursor column is not known.
+bool ClusterWidthUncertain(std::u16string_view cluster, bool marksCombine);
+
 // The canonical composition (NFC) of s; s itself when it cannot be composed.
 std::u16string ComposeCanonical(std::u16string_view s);
 

@@ -12,6 +12,8 @@
 #include <vterm.h>
 
 #include "terminal/termio.h"
+#include "terminal/unicode.h"
+#include "terminal/video.h"
 
 namespace korvane::test {
 
@@ -54,6 +56,7 @@ VtermScreen::VtermScreen(int columns, int rows, bool utf8) : columns_(columns), 
         nullptr, nullptr, nullptr, nullptr,
     };
     vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_output_set_callback(vt_, Output, this);
     vterm_screen_reset(screen_, 1);
     // Bold stays an attribute; colours stay palette indices.
     vterm_state_set_bold_highbright(state_, 0);
@@ -73,6 +76,18 @@ int VtermScreen::SetTermProp(int prop, void* value, void* user)
     else if (prop == VTERM_PROP_CURSORVISIBLE)
         self->cursorVisible_ = v->boolean;
     return 1;
+}
+
+void VtermScreen::Output(const char* bytes, size_t length, void* user)
+{
+    static_cast<VtermScreen*>(user)->answers_.append(bytes, length);
+}
+
+std::string VtermScreen::TakeAnswers()
+{
+    std::string out;
+    out.swap(answers_);
+    return out;
 }
 
 void VtermScreen::Feed(std::string_view bytes)
@@ -140,6 +155,57 @@ int VtermScreen::CursorRow() const
     VTermPos pos;
     vterm_state_get_cursorpos(state_, &pos);
     return pos.row;
+}
+
+std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColumn)
+{
+    if (width == 0)
+        width = 1; // an empty text still takes its column
+    if (width == 2 && lastColumn) {
+        width = 1;
+        return u" ";
+    }
+    auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    if (!text.empty() && control(text[0])) {
+        char16_t c = text[0];
+        return std::u16string(1, c < 0x20 ? ControlCodeGlyphs[c] : c == 0x7F ? GlyphDel : char16_t(0xFFFD));
+    }
+    std::u16string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (i > 0 && control(c))
+            continue;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out += c;
+            out += text[++i];
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            out += char16_t(0xFFFD);
+        } else {
+            out += c;
+        }
+    }
+    if (out.empty() || IsZeroWidthCodePoint(FirstCodePoint(out)))
+        out.insert(out.begin(), char16_t(0x00A0));
+    return out;
+}
+
+bool LostInLastColumn(std::u16string_view text)
+{
+    int width = ExtendedGraphemeClusterDisplayWidth(text);
+    std::u16string shown = ShownCellText(text, width, true);
+    size_t points = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        points += !(i > 0 && shown[i] >= 0xDC00 && shown[i] <= 0xDFFF);
+    return points > 1;
+}
+
+void ShiftScreenRows(int x0, int x1, int y0, int y1, int n, bool up)
+{
+    for (int k = 0; k < y1 - y0 - n; ++k) {
+        int y = up ? y0 + k : y1 - 1 - k, from = up ? y + n : y - n;
+        for (int x = x0; x < x1; ++x)
+            EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))] = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(from))];
+    }
 }
 
 // ---- DrainedPty ----
@@ -260,6 +326,27 @@ size_t DrainedPty::WaitForMarker(std::string* out)
     pending_.clear();
     counted_ = 0;
     return count;
+}
+
+void DrainedPty::Resize(int columns, int rows)
+{
+    winsize ws{};
+    ws.ws_col = (unsigned short)columns;
+    ws.ws_row = (unsigned short)rows;
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+void DrainedPty::Type(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n > 0)
+            bytes.remove_prefix(size_t(n));
+        else if (n < 0 && errno == EAGAIN)
+            poll(nullptr, 0, 1);
+        else if (!(n < 0 && errno == EINTR))
+            throw std::runtime_error("cannot write to the pty");
+    }
 }
 
 std::string DrainedPty::Collect()

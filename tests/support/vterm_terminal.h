@@ -40,6 +40,9 @@ public:
     // The cursor, 0-based.
     int CursorColumn() const;
     int CursorRow() const;
+    // What the emulated terminal answered to requests in the bytes fed so
+    // far (mode reports, device attributes), taken once.
+    std::string TakeAnswers();
     bool AltScreen() const { return altScreen_; }
     bool CursorVisible() const { return cursorVisible_; }
     int Columns() const { return columns_; }
@@ -52,13 +55,34 @@ public:
 
 private:
     static int SetTermProp(int prop, void* value, void* user);
+    static void Output(const char* bytes, size_t length, void* user);
     VTerm* vt_;
     VTermScreen* screen_;
     VTermState* state_;
     int columns_, rows_;
     bool altScreen_ = false;
     bool cursorVisible_ = true;
+    std::string answers_;
 };
+
+// What a UTF-8 terminal shows for a cell holding text that is `width`
+// columns wide, when the screen driver writes it: the glyph of a first
+// control character (C1 controls become U+FFFD) and nothing of the
+// controls after it, U+FFFD for a lone surrogate, a no-break space under a
+// text that starts with a zero-width character, and a blank for a wide
+// cluster in the last column. The cell's width comes back in width.
+std::u16string ShownCellText(std::u16string_view text, int& width, bool lastColumn);
+
+// libvterm, once told that G1 is the line-drawing set (as the driver does
+// on every family but linux), no longer joins a mark to the character
+// before it in the last column: true for a text the driver writes there as
+// more than one code point.
+bool LostInLastColumn(std::u16string_view text);
+
+// Moves rows [y0, y1) of columns [x0, x1) of EnhancedVideoBuf by n rows up
+// or down, as an application scrolls its text; the n rows it leaves keep
+// what they held until the caller draws them.
+void ShiftScreenRows(int x0, int x1, int y0, int y1, int n, bool up);
 
 // A pseudo-terminal of a given size whose slave is the terminal of the
 // screen driver (TerminalInputFd and TerminalOutputFd point at it, restored
@@ -82,6 +106,10 @@ public:
     std::string Collect();
     // Like Collect, but only counts the bytes (no copy kept).
     size_t CollectCount();
+    // Sends bytes to the program as terminal input.
+    void Type(std::string_view bytes);
+    // Gives the terminal another size.
+    void Resize(int columns, int rows);
 
 private:
     void Reader();

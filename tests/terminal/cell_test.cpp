@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -97,6 +99,26 @@ TEST(CellTest, CopiesShareTheStringAndOutliveTheOriginal)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CopyCellsHoldingStrings(), testing::ExitedWithCode(0), "");
+}
+
+TEST(CellTest, EqualTextsShareOneStringAndUnusedOnesAreLetGo)
+{
+    // Set apart, equal texts end up with equal bytes, so rows of them
+    // compare equal without looking at the text.
+    TEnhancedVideoCell a, b;
+    a.SetText(u"а\u0301");
+    b.SetText(std::u16string(u"а") + u"\u0301");
+    EXPECT_TRUE(a.SameBytes(b));
+    b.SetText(u"е\u0301");
+    EXPECT_FALSE(a.SameBytes(b));
+    // Strings nobody holds any more do not pile up.
+    const size_t before = TEnhancedVideoCell::ClusterStringsHeld();
+    for (int round = 0; round < 4; ++round) {
+        std::vector<TEnhancedVideoCell> cells(5000);
+        for (size_t i = 0; i < cells.size(); ++i)
+            cells[i].SetText(u"x" + std::u16string(1, char16_t(0x300 + round * 5000 + i)));
+    }
+    EXPECT_LT(TEnhancedVideoCell::ClusterStringsHeld(), before + 2 * 5000 + 1024);
 }
 
 TEST(CellTest, EqualityIgnoresStorageAndNothingElse)

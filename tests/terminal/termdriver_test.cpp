@@ -4,14 +4,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <unistd.h>
 
 #include "support/param_name.h"
 #include "support/pty_terminal.h"
+#include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
+#include "terminal/unicode.h"
 #include "terminal/video.h"
 
 using namespace korvane;
@@ -20,7 +23,9 @@ using korvane::test::ScopedEnv;
 
 namespace {
 
-const std::string kReset = "\e[0;40;37m\e[?7l";
+// What the first cell written after start-up needs: automatic wrap off,
+// and a rendition from a reset that names both colours.
+const std::string kFirst = "\e[?7l\e[0;37;40m";
 
 class Screen {
 public:
@@ -70,7 +75,7 @@ std::string Shown(const std::string& s)
 
 } // namespace
 
-TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndFirstUpdateIsMinimal)
+TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndUnchangedFramesWriteNothing)
 {
     Screen s("xterm-256color", "C.UTF-8", 10, 3);
     EXPECT_BYTES("\e[?1049h\e[?2004h\e[H\e[?12l\e[?25h\e[?12;25h\e[?12l\e[?25h\e(B\e)0\e[0m\e[H\e[2J", s.startup);
@@ -79,9 +84,9 @@ TEST(TerminalDriver, StartupOnXtermEntersAlternateScreenAndFirstUpdateIsMinimal)
     EXPECT_EQ(cpUtf8, OutputCodePage);
     EXPECT_TRUE(BrightViaHighCodes);
     EXPECT_FALSE(BrightViaBold);
-    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
-    // Nothing changed: the update is the reset and the cursor only.
-    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+    // The screen was cleared and the cursor is home: nothing to send.
+    EXPECT_BYTES("", s.Update());
+    EXPECT_BYTES("", s.Update());
 }
 
 TEST(TerminalDriver, ForceWritesEveryCellWithLineBreaksBetweenRows)
@@ -89,23 +94,25 @@ TEST(TerminalDriver, ForceWritesEveryCellWithLineBreaksBetweenRows)
     Screen s("xterm", "C.UTF-8", 3, 2);
     s.Set(0, 0, u"a");
     s.Set(2, 1, u"z");
-    EXPECT_BYTES(kReset + "\e[1;1Ha  \r\n  z\e[1;1H", s.Update(true));
+    EXPECT_BYTES(kFirst + "a  \r\n  z\e[H", s.Update(true));
 }
 
 TEST(TerminalDriver, CursorMovementsBetweenChangedCells)
 {
-    Screen s("xterm", "C.UTF-8", 10, 3);
+    Screen s("xterm", "C.UTF-8", 12, 3);
     s.Update();
     s.Set(1, 0, u"a");
     s.Set(2, 0, u"b"); // follows directly: no movement
-    s.Set(6, 0, u"c"); // further along: relative right
+    s.Set(7, 0, u"c"); // further along: relative right
     s.Set(0, 1, u"d"); // first column of the next row: CR LF
-    s.Set(4, 1, u"e");
-    s.Set(4, 2, u"f");
+    s.Set(5, 1, u"e");
+    s.Set(5, 2, u"f");
     s.Set(1, 2, u"g"); // another row and column: absolute
     CursorX = 3;
     CursorY = 2;
-    EXPECT_BYTES(kReset + "\e[1;2Hab\e[3Cc\r\nd\e[3Ce\e[3;2Hg\e[2Cf\e[2D", s.Update());
+    // Between g and f three unchanged blanks are sent again, being cheaper
+    // than a movement over them.
+    EXPECT_BYTES("\e[C" + kFirst + "ab\e[4Cc\r\nd\e[4Ce\e[3;2Hg   f\e[3D", s.Update());
 }
 
 TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
@@ -115,14 +122,16 @@ TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
     s.Set(3, 1, u"x");
     CursorX = 3; // the cursor ends in another row and column
     CursorY = 3;
-    EXPECT_BYTES(kReset + "\e[2;4Hx\e[4;4H", s.Update());
+    // Down two rows and back one column: shorter than the absolute form.
+    EXPECT_BYTES("\e[2;4H" + kFirst + "x\e[2B\b", s.Update());
+    // The next update starts where the cursor was left.
     CursorX = 0;
     CursorY = 3;
     s.Set(5, 3, u"y"); // back to column 1 of the same row: CR
-    EXPECT_BYTES(kReset + "\e[4;6Hy\r", s.Update());
+    EXPECT_BYTES("\e[2Cy\r", s.Update());
     s.Set(9, 3, u"q"); // written in the last column; the cursor stays there
     CursorX = 7;
-    EXPECT_BYTES(kReset + "\e[4;10Hq\e[2D", s.Update());
+    EXPECT_BYTES("\e[9Cq\e[2D", s.Update());
 }
 
 TEST(TerminalDriver, SetCursorPosUsesShortestMovementAndSkipsNoChange)
@@ -147,10 +156,10 @@ TEST(TerminalDriver, WideClustersTakeTwoColumns)
     s.Set(0, 0, u"打");
     s.Set(1, 0, u"?"); // the hidden second column is never written
     s.Set(2, 0, u"b");
-    EXPECT_BYTES(kReset + "\e[1;1H\xE6\x89\x93" "b\r", s.Update());
+    EXPECT_BYTES(kFirst + "\xE6\x89\x93" "b\r", s.Update());
     // Changing only the hidden column rewrites the wide cell.
     s.Set(1, 0, u"!");
-    EXPECT_BYTES(kReset + "\e[1;1H\xE6\x89\x93\r", s.Update());
+    EXPECT_BYTES("\xE6\x89\x93\r", s.Update());
     // A narrow cell over the left half of the old wide one: the terminal
     // blanks the right half, so that column is written too.
     s.Set(0, 0, u"x");
@@ -159,7 +168,7 @@ TEST(TerminalDriver, WideClustersTakeTwoColumns)
     s.Set(0, 0, u"打");
     s.Update();
     s.Set(0, 0, u"z");
-    EXPECT_BYTES(kReset + "\e[1;1Hzy\r", s.Update());
+    EXPECT_BYTES("zy\r", s.Update());
 }
 
 struct ColourCase {
@@ -183,9 +192,10 @@ TEST_P(TerminalColours, AttributeSequenceFromDefaultLook)
 {
     const ColourCase& c = GetParam();
     Screen s(c.term, "C.UTF-8", 4, 1);
+    s.Set(1, 0, u"x"); // leaves the terminal in the default look
     s.Update();
     s.Set(0, 0, u"X", c.fg, c.bg, c.attrs);
-    EXPECT_BYTES(kReset + "\e[1;1H" + c.expected + "X\r", s.Update());
+    EXPECT_BYTES(c.expected + std::string("X\r"), s.Update());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +221,7 @@ TEST(TerminalDriver, BrightToNormalForegroundOnLinuxSwitchesBoldOff)
     s.Set(1, 0, u"B", 4);
     s.Set(2, 0, u"C", 4, 0, evaBold); // bold kept through a later brightness change
     s.Set(3, 0, u"D", 12, 0, evaBold);
-    EXPECT_BYTES(kReset + "\e[1;1H\e[1;31mA\e[22mB\e[1mCD\r", s.Update());
+    EXPECT_BYTES("\e[?7l\e[0;1;31;40mA\e[22mB\e[1mCD\r", s.Update());
 }
 
 TEST(TerminalDriver, OnlyChangedParametersAreSent)
@@ -222,7 +232,26 @@ TEST(TerminalDriver, OnlyChangedParametersAreSent)
     s.Set(1, 0, u"B", 1, 3);
     s.Set(2, 0, u"C", 1, 3, evaUnderlined);
     s.Set(3, 0, u"D", 2, 3);
-    EXPECT_BYTES(kReset + "\e[1;1H\e[34;42mA\e[46mB\e[4mC\e[24;32mD\r", s.Update());
+    EXPECT_BYTES("\e[?7l\e[0;34;42mA\e[46mB\e[4mC\e[24;32mD\r", s.Update());
+}
+
+TEST(TerminalDriver, UnderlineStylesSwitchOffBeforeTheOther)
+{
+    // Terminals that keep single and double underline apart go on showing a
+    // double one after a bare "4".
+    struct Case { uint16_t from, to; const char* expected; } cases[] = {
+        {evaDoublyUnderlined, evaUnderlined, "\e[24;4m"},
+        {evaUnderlined, evaDoublyUnderlined, "\e[24;21m"},
+        {evaDoublyUnderlined, 0, "\e[24m"},
+        {0, evaDoublyUnderlined, "\e[21m"},
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", 4, 1);
+        s.Set(0, 0, u"A", 7, 0, c.from);
+        s.Set(1, 0, u"B", 7, 0, c.to);
+        std::string out = s.Update();
+        EXPECT_NE(std::string::npos, out.find("A" + std::string(c.expected) + "B")) << Shown(out);
+    }
 }
 
 TEST(TerminalDriver, BlankRunsAreGathered)
@@ -232,11 +261,11 @@ TEST(TerminalDriver, BlankRunsAreGathered)
     for (int x = 1; x < 6; ++x)
         s.Set(x, 0, u" ", uint8_t(x), 1); // foregrounds of blanks are not seen
     s.Set(6, 0, u"z", 7, 1);
-    EXPECT_BYTES(kReset + "\e[1;2H\e[44m     z\r", s.Update());
+    EXPECT_BYTES("\e[C\e[?7l\e[0;37;44m     z\r", s.Update());
     // Under inverse the foreground of a blank shows, so runs split on it.
     for (int x = 1; x < 4; ++x)
         s.Set(x, 0, u" ", x < 3 ? 2 : 5, 0, evaInverse);
-    EXPECT_BYTES(kReset + "\e[1;2H\e[7;32m  \e[35m \r", s.Update());
+    EXPECT_BYTES("\e[C\e[7;32;40m  \e[35m \r", s.Update());
 }
 
 TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
@@ -252,11 +281,11 @@ TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
         s.Set(3, 0, u"ж\u0301"); // no composed form: the base alone, which Latin-1 lacks
         s.Set(4, 0, u"→");
         s.Set(5, 0, u"x\u0302");
-        EXPECT_BYTES(kReset + "\e[1;1H\x0Eq\x0F\xE9\xE9?>x\r", s.Update());
+        EXPECT_BYTES(kFirst + "\x0Eq\x0F\xE9\xE9?>x\r", s.Update());
         // A wide cluster keeps its two columns: a placeholder and a blank.
         s.Set(0, 0, u"打");
         s.Set(2, 0, u"b");
-        EXPECT_BYTES(kReset + "\e[1;1H? b\r", s.Update());
+        EXPECT_BYTES("? b\r", s.Update());
     }
     {
         Screen s("beterm", "C", 6, 1);
@@ -265,33 +294,124 @@ TEST(TerminalDriver, LineDrawingAndReplacementsOnSingleByteOutput)
         s.Set(1, 0, u"▲");
         s.Set(2, 0, u"─"); // no line-drawing strings: converted, not shown
         s.Set(3, 0, u"■");
-        EXPECT_BYTES(kReset + "\e[1;1H>^?*\r", s.Update());
+        EXPECT_BYTES(kFirst + ">^?*\r", s.Update());
     }
     {
         Screen s("vt100", "en_US.UTF-8", 6, 1);
         s.Update();
         s.Set(0, 0, u"─");
-        EXPECT_BYTES(kReset + "\e[1;1H\xE2\x94\x80\r", s.Update());
+        EXPECT_BYTES(kFirst + "\xE2\x94\x80\r", s.Update());
     }
 }
 
-TEST(TerminalDriver, ControlCharactersInCellsNeverReachTheTerminal)
+struct CellTextCase {
+    const char* name;
+    std::u16string text;
+    const char* expected; // what is written for a cell holding text, then for "b" after it
+};
+
+class CellTexts : public ::testing::TestWithParam<CellTextCase> {};
+
+// A cell is one column (two for a wide cluster); what the driver writes for
+// it must take exactly that, or the rest of the row shifts.
+TEST_P(CellTexts, TakeTheirColumnsOnTheTerminal)
 {
+    const CellTextCase& c = GetParam();
     Screen s("xterm", "C.UTF-8", 6, 1);
-    s.Update();
-    s.Set(0, 0, u"\x1b");
-    s.Set(1, 0, u"a\x07");
-    s.Set(2, 0, u"\x7f");
-    EXPECT_BYTES(kReset + "\e[1;1H\xE2\x86\x90" "a\xE2\x80\xA2\xE2\x8C\x82\r", s.Update());
+    s.Set(0, 0, c.text);
+    s.Set(ExtendedGraphemeClusterDisplayWidth(c.text) == 2 ? 2 : 1, 0, u"b");
+    EXPECT_BYTES(kFirst + c.expected, s.Update());
 }
 
-TEST(TerminalDriver, LoneSurrogateIsWrittenAsReplacementCharacter)
+INSTANTIATE_TEST_SUITE_P(
+    Controls, CellTexts,
+    ::testing::Values(
+        // Control characters never reach the terminal as such: C0 and DEL
+        // become their glyphs; a cluster of them (CR LF) is one glyph, and
+        // controls after the first character are left out.
+        CellTextCase{"Escape", u"\x1b", "\xE2\x86\x90" "b\r"},
+        CellTextCase{"Delete", u"\x7f", "\xE2\x8C\x82" "b\r"},
+        CellTextCase{"CrLf", u"\r\n", "\xE2\x99\xAA" "b\r"},
+        CellTextCase{"ControlAfterLetter", u"a\x07", "ab\r"},
+        CellTextCase{"LoneSurrogate", std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD" "b\r"},
+        // A text that starts with a mark sits on a no-break space, and the
+        // column after it is placed absolutely.
+        CellTextCase{"LoneCombiningAcute", u"\u0301", "\xC2\xA0\xCC\x81\e[2Gb\r"},
+        CellTextCase{"LoneZeroWidthSpace", u"\u200B", "\xC2\xA0\xE2\x80\x8B\e[2Gb\r"}),
+    [](const ::testing::TestParamInfo<CellTextCase>& info) { return std::string(info.param.name); });
+
+TEST(TerminalDriver, WideClusterWithoutRoomForItsSecondHalfIsABlank)
 {
-    Screen s("xterm", "C.UTF-8", 4, 1);
-    s.Update();
-    s.Set(0, 0, std::u16string(1, char16_t(0xD800)));
-    EXPECT_BYTES(kReset + "\e[1;1H\xEF\xBF\xBD\r", s.Update());
+    Screen s("xterm", "C.UTF-8", 6, 1);
+    s.Set(4, 0, u"a");
+    s.Set(5, 0, u"打");
+    EXPECT_BYTES("\e[4C" + kFirst + "a \r", s.Update());
 }
+
+struct UncertainCase {
+    const char* name;
+    std::u16string cluster;
+    bool onXterm, onLinux; // uncertain there
+};
+
+class UncertainWidths : public ::testing::TestWithParam<UncertainCase> {};
+
+// Terminals draw these clusters at widths of their own (a flag 2 columns,
+// a thumb with a skin tone 4, a family 2 or 6, Thai with SARA AM 2), so the
+// cell after one is placed absolutely instead of where the cursor went. A
+// letter with nonspacing marks is certain where marks always combine (the
+// xterm family), not on the Linux console.
+TEST_P(UncertainWidths, CellAfterAnUncertainClusterIsPlacedAbsolutely)
+{
+    const UncertainCase& c = GetParam();
+    for (const char* term : {"xterm-256color", "linux"}) {
+        const bool uncertain = std::string(term) == "linux" ? c.onLinux : c.onXterm;
+        Screen s(term, "C.UTF-8", 10, 1);
+        const int w = ExtendedGraphemeClusterDisplayWidth(c.cluster);
+        s.Set(0, 0, c.cluster);
+        s.Set(w, 0, u"b");
+        std::string shown;
+        if (IsZeroWidthCodePoint(FirstCodePoint(c.cluster)))
+            shown = "\xC2\xA0";
+        AppendUtf8(shown, c.cluster);
+        std::string out = s.Update();
+        if (uncertain) // the cells after it are written again, see below
+            EXPECT_EQ(0u, out.find(kFirst + shown + "\e[" + std::to_string(w + 1) + "Gb")) << term << Shown(out);
+        else
+            EXPECT_BYTES(kFirst + shown + "b\r", out) << term;
+    }
+}
+
+TEST(TerminalDriver, CellsAnUncertainClusterMayCoverAreWrittenAgain)
+{
+    // A family is six columns wide in xterm: writing it again covers up to
+    // six cells after its own two, which are then written again too.
+    Screen s("xterm", "C.UTF-8", 12, 1);
+    for (int x = 2; x < 12; ++x)
+        s.Set(x, 0, std::u16string(1, char16_t(u'a' + x)));
+    s.Update();
+    s.Set(0, 0, u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 3);
+    std::string family;
+    AppendUtf8(family, u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    EXPECT_BYTES("\e[36m" + family + "\e[3G\e[37mcdefgh\r", s.Update());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clusters, UncertainWidths,
+    ::testing::Values(UncertainCase{"Flag", u"\U0001F1E8\U0001F1FF", true, true},
+                      UncertainCase{"ThumbWithSkinTone", u"\U0001F44D\U0001F3FD", true, true},
+                      UncertainCase{"Family", u"\U0001F468\u200D\U0001F469\u200D\U0001F467", true, true},
+                      UncertainCase{"ThaiSaraAm", u"\u0E01\u0E33", true, true},
+                      UncertainCase{"HeartWithVariationSelector", u"\u2764\uFE0F", true, true},
+                      UncertainCase{"LetterWithAccent", u"\u0430\u0301", false, true},
+                      UncertainCase{"LetterWithTwoMarks", u"\u0443\u0301\u0308", false, true},
+                      UncertainCase{"LoneRegionalIndicator", u"\U0001F1E8", true, true},
+                      UncertainCase{"LoneSkinTone", u"\U0001F3FD", true, true},
+                      UncertainCase{"LoneJoiner", u"\u200D", true, true},
+                      UncertainCase{"LoneVariationSelector", u"\uFE0F", true, true},
+                      UncertainCase{"Emoji", u"\U0001F600", false, false},
+                      UncertainCase{"Wide", u"\u6253", false, false}, UncertainCase{"Letter", u"\u0436", false, false}),
+    [](const ::testing::TestParamInfo<UncertainCase>& info) { return std::string(info.param.name); });
 
 TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
 {
@@ -300,14 +420,14 @@ TEST(TerminalDriver, ConsKeepsTheLastCellFromScrolling)
     s.Update();
     s.Set(2, 1, u"y");
     s.Set(3, 1, u"z");
-    EXPECT_BYTES(kReset + "\e[2;4H\bz\b\e[1@y\e[1;1H", s.Update());
+    EXPECT_BYTES("\e[2;4H\b" + kFirst + "z\b\e[1@y\e[H", s.Update());
     // Only the last cell changed: nothing is written for it.
     s.Set(3, 1, u"w");
-    EXPECT_BYTES(kReset + "\e[1;1H", s.Update());
+    EXPECT_BYTES("", s.Update());
     // No CR LF on cons: the first column of the next row is addressed.
     s.Set(3, 0, u"a");
     s.Set(0, 1, u"b");
-    EXPECT_BYTES(kReset + "\e[1;4Ha\e[2;1Hb\e[1;1H", s.Update());
+    EXPECT_BYTES("\e[3Ca\e[2Hb\e[H", s.Update());
 }
 
 TEST(TerminalDriver, ZeroSizeAndWideTerminals)
@@ -353,7 +473,7 @@ TEST(TerminalDriver, LockedUpdatesWriteNothingUntilUnlocked)
     UnlockScreenUpdate();
     UnlockScreenUpdate(); // already 0: stays 0
     EXPECT_EQ(0, GetLockScreenCount());
-    EXPECT_BYTES(kReset + "\e[1;1Ha\r", s.Update());
+    EXPECT_BYTES(kFirst + "a\r", s.Update());
 }
 
 TEST(TerminalDriver, WholeUpdateIsOneWrite)
@@ -421,7 +541,7 @@ TEST(TerminalDriver, LinuxConsoleSingleByteSelectsCodePage437)
     s.Update();
     s.Set(0, 0, u"░");
     s.Set(1, 0, u"é");
-    EXPECT_BYTES(kReset + "\e[1;1H\e[11ma\e[10m\x82\r", s.Update());
+    EXPECT_BYTES(kFirst + "\e[11ma\e[10m\x82\r", s.Update());
 }
 
 TEST(TerminalDriver, StandardInputNotATerminalFailsWithoutOutput)
@@ -551,8 +671,258 @@ TEST(TerminalDriver, WideClusterAtTheRightMarginLeavesTheColumnUnknown)
     s.Update();
     s.Set(4, 0, u"打");
     CursorX = 2;
-    EXPECT_BYTES(kReset + "\e[1;5H\xE6\x89\x93\e[1;3H", s.Update());
+    EXPECT_BYTES("\e[4C" + kFirst + "\xE6\x89\x93\e[3G", s.Update());
     s.Set(4, 0, u"字");
     CursorX = 0;
-    EXPECT_BYTES(kReset + "\e[1;5H\xE5\xAD\x97\r", s.Update());
+    EXPECT_BYTES("\e[2C\xE5\xAD\x97\r", s.Update()); // from where the cursor was left
+}
+
+// ---- what the terminal is known to be in ----
+
+namespace {
+
+// Fills row y with one letter, so that every row differs from the others.
+void FillRow(Screen& s, int y, char16_t letter)
+{
+    for (int x = 0; x < ScreenWidth; ++x)
+        s.Set(x, y, std::u16string(1, letter));
+}
+
+} // namespace
+
+TEST(TerminalState, OneChangedCellSendsOnlyItsMoveAndText)
+{
+    Screen s("xterm-256color", "C.UTF-8", 80, 25);
+    s.Set(40, 10, u"a", 4, 1);
+    s.Update();
+    // The rendition, the cursor and wrap are known from the update before.
+    s.Set(40, 10, u"b", 4, 1);
+    EXPECT_BYTES("\e[11;41Hb\e[H", s.Update());
+    EXPECT_BYTES("", s.Update());
+}
+
+TEST(TerminalState, ForgottenStateIsSetAgainAndEveryCellWritten)
+{
+    Screen s("xterm", "C.UTF-8", 4, 2);
+    s.Set(0, 0, u"a", 2);
+    s.Set(3, 1, u"z", 2);
+    s.Update();
+    InvalidateTerminalState();
+    std::string out = s.Update();
+    // From an unknown cursor, wrap and rendition, with every cell (the
+    // blanks at the end of the first row erased).
+    EXPECT_BYTES("\e[H\e[?7l\e[0;32;40ma\e[K\r\n   z\e[H", out);
+    EXPECT_BYTES("", s.Update());
+    // A cursor move after it starts from an unknown place too.
+    InvalidateTerminalState();
+    SetCursorPos(1, 0);
+    EXPECT_BYTES("\e[1;2H", s.pty.Drain());
+}
+
+TEST(TerminalState, ClearScreenLeavesTheTerminalsOwnColours)
+{
+    Screen s("xterm", "C.UTF-8", 4, 1);
+    s.Set(1, 0, u"x");
+    s.Update();
+    ClearScreen();
+    s.pty.Drain();
+    s.Set(1, 0, u"y");
+    EXPECT_BYTES("\e[C\e[0;37;40my\r", s.Update());
+}
+
+TEST(TerminalState, ResizeWritesEveryCellAgain)
+{
+    Screen s("xterm", "C.UTF-8", 3, 2);
+    s.Set(0, 0, u"a");
+    s.Update();
+    s.pty.Resize(4, 2);
+    TVideoMode m{4, 2, true};
+    ASSERT_TRUE(SetVideoMode(m));
+    std::string out = s.Update();
+    EXPECT_EQ(0u, out.find("\e[H\e[?7l\e[0;37;40ma")) << Shown(out);
+}
+
+TEST(TerminalState, RedrawnClustersCompareEqualInBytes)
+{
+    // A view drawing the same accented letters and emoji again must not
+    // leave rows that only compare equal cell by cell.
+    Screen s("xterm", "C.UTF-8", 6, 2);
+    const std::u16string texts[] = {u"а\u0301", u"\U0001F600", u"e\u0302\u0323"};
+    for (int i = 0; i < 3; ++i)
+        s.Set(i, 1, texts[i]);
+    s.Update();
+    for (int i = 0; i < 3; ++i)
+        s.Set(i, 1, texts[i]);
+    EXPECT_BYTES("", s.Update());
+    for (size_t i = 0; i < EnhancedVideoBuf.size(); ++i)
+        EXPECT_TRUE(EnhancedVideoBuf[i].SameBytes(OldEnhancedVideoBuf[i])) << i;
+}
+
+// ---- moving bands ----
+
+struct ScrollCase {
+    const char* name;
+    const char* term;
+    const char* lang;
+    int width, height;
+    int top, bottom, shift; // rows [top, bottom) show the rows shift further down
+    int drawn;              // the row drawn anew
+    const char* expected;
+};
+
+class ScrollBandCases : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ScrollBandCases, MovedRowsAreShiftedOnTheTerminal)
+{
+    const ScrollCase& c = GetParam();
+    Screen s(c.term, c.lang, c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+        FillRow(s, y, char16_t(u'a' + y));
+    s.Update();
+    for (int y = c.top; y < c.bottom; ++y)
+        FillRow(s, y, char16_t(u'a' + y + c.shift));
+    FillRow(s, c.drawn, u'z');
+    EXPECT_BYTES(c.expected, s.Update());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, ScrollBandCases,
+    ::testing::Values(
+        // The whole screen up: one scroll, then the new last row.
+        ScrollCase{"WholeScreen", "xterm", "C.UTF-8", 10, 5, 0, 4, 1, 4, "\e[S\e[5Hzzzzzzzzzz\e[H"},
+        // Between static rows: line 2 deleted, line 5 inserted, so rows
+        // 3-5 move up and row 6 stays.
+        ScrollCase{"BetweenStaticRows", "xterm", "C.UTF-8", 10, 6, 1, 4, 1, 4,
+                   "\e[2H\e[M\e[5H\e[L\rzzzzzzzzzz\e[H"},
+        // Down on a vt100: reverse index at the top of a scroll region.
+        ScrollCase{"DownOnVt100", "vt100", "C", 10, 6, 2, 5, -1, 1, "\e[2;5r\r\n\eM\e[r\r\nzzzzzzzzzz\e[H"},
+        // Up on the Linux console: deleted and inserted lines as well.
+        ScrollCase{"UpOnLinux", "linux", "C.UTF-8", 10, 6, 0, 4, 1, 4, "\e[H\e[M\e[5H\e[L\rzzzzzzzzzz\e[H"}),
+    [](const ::testing::TestParamInfo<ScrollCase>& info) { return std::string(info.param.name); });
+
+TEST(ScrollBands, OnlyFamiliesWithScrollRegionsScroll)
+{
+    struct Case { const char* term; bool scrolls; } cases[] = {
+        {"xterm", true}, {"linux", true}, {"vt100", true}, {"vt220", true},
+        {"ansi", false}, {"beterm", false}, {"cons25", false},
+    };
+    for (const Case& c : cases) {
+        Screen s(c.term, "C", 10, 8);
+        for (int y = 0; y < 8; ++y)
+            FillRow(s, y, char16_t(u'a' + y));
+        s.Update();
+        for (int y = 0; y < 7; ++y)
+            FillRow(s, y, char16_t(u'b' + y));
+        FillRow(s, 7, u'z');
+        std::string out = s.Update();
+        // Without a scroll every one of the 80 cells is sent again.
+        EXPECT_EQ(c.scrolls, out.size() < 40) << c.term << ": " << Shown(out);
+    }
+}
+
+// ---- answers of the terminal ----
+
+namespace {
+
+// A terminal that runs the keyboard too, so that its answers are read.
+class AnsweringTerminal {
+public:
+    AnsweringTerminal() : term_("TERM", "xterm-256color"), lang_("LANG", "C.UTF-8"), pty_(20, 4)
+    {
+        InitKeyboard();
+        InitEnhancedVideo();
+        startup = pty_.Drain();
+    }
+    ~AnsweringTerminal()
+    {
+        DoneEnhancedVideo();
+        DoneKeyboard();
+    }
+    void Answer(std::string_view bytes) { ASSERT_EQ(ssize_t(bytes.size()), write(pty_.Master(), bytes.data(), bytes.size())); }
+    // Reads what was typed; the first key that is not an answer, or none.
+    TEnhancedKeyEvent ReadInput()
+    {
+        while (WaitForInput(200)) {
+            TEnhancedKeyEvent e = GetEnhancedKeyEvent();
+            if (!(e == NilEnhancedKeyEvent))
+                return e;
+        }
+        return NilEnhancedKeyEvent;
+    }
+    std::string Update()
+    {
+        UpdateScreen(false);
+        return pty_.Drain();
+    }
+    PtyTerminal& Pty() { return pty_; }
+    std::string startup;
+
+private:
+    ScopedEnv term_, lang_;
+    PtyTerminal pty_;
+};
+
+} // namespace
+
+TEST(TerminalAnswers, SynchronizedOutputOnlyAfterTheTerminalSaysYes)
+{
+    struct Case { const char* answer; bool on; } cases[] = {
+        {"", false}, {"\e[?2026;1$y", true}, {"\e[?2026;2$y", true}, {"\e[?2026;0$y", false},
+        {"\e[?2026;4$y", false}, {"\e[?2025;1$y", false},
+    };
+    for (const Case& c : cases) {
+        AnsweringTerminal t;
+        EXPECT_NE(std::string::npos, t.startup.find("\e[?2026$p\e[?69$p"));
+        t.Answer(std::string(c.answer) + "x");
+        // The answer is no key; the key typed after it comes through.
+        EXPECT_EQ(u'x', t.ReadInput().UnicodeChar) << Shown(c.answer);
+        EXPECT_EQ(c.on, SynchronizedOutput()) << Shown(c.answer);
+        EnhancedVideoBuf[CellIndex(3, 1)].SetText(u"q");
+        std::string out = t.Update();
+        EXPECT_EQ(c.on, out.rfind("\e[?2026h", 0) == 0) << Shown(out);
+        EXPECT_EQ(c.on, out.size() > 8 && out.compare(out.size() - 8, 8, "\e[?2026l") == 0) << Shown(out);
+        // Nothing to send: no empty frame either.
+        EXPECT_BYTES("", t.Update());
+    }
+}
+
+TEST(TerminalAnswers, AnswerSplitAcrossReadsIsStillTaken)
+{
+    AnsweringTerminal t;
+    t.Answer("\e[?20");
+    std::thread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        t.Answer("26;2$y\e[?69;2$yk");
+    });
+    TEnhancedKeyEvent e = t.ReadInput();
+    later.join();
+    if (e == NilEnhancedKeyEvent)
+        e = t.ReadInput();
+    EXPECT_EQ(u'k', e.UnicodeChar);
+    EXPECT_TRUE(SynchronizedOutput());
+    EXPECT_TRUE(LeftRightMarginsUsable());
+}
+
+TEST(TerminalAnswers, NoRequestWhileTheInputEchoes)
+{
+    // Without the keyboard in raw mode an answer would be echoed onto the
+    // screen, so nothing is asked.
+    Screen s("xterm-256color", "C.UTF-8", 10, 2);
+    EXPECT_EQ(std::string::npos, s.startup.find("$p"));
+    EXPECT_FALSE(SynchronizedOutput());
+}
+
+TEST(TerminalDriver, EmergencyRestoreEndsWhatAnUpdateCutOffLeavesOn)
+{
+    // A frame cut off half-way leaves synchronized output, a scroll region
+    // or margins on: the emergency restore switches them off first.
+    struct Case { const char* term; const char* start; } cases[] = {
+        {"xterm-256color", "\e[?2026l\e[r\e[?69l\e[0m"}, {"linux", "\e[r\e[0m"}, {"ansi", "\e[0m"},
+    };
+    for (const Case& c : cases) {
+        Screen s(c.term, "C.UTF-8", 10, 3);
+        TermEmergencyRestore();
+        std::string out = s.pty.Drain();
+        EXPECT_EQ(0u, out.find(c.start)) << c.term << ": " << Shown(out);
+    }
 }

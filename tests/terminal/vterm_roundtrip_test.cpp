@@ -11,6 +11,7 @@
 #include "support/param_name.h"
 #include "support/pty_terminal.h"
 #include "support/vterm_terminal.h"
+#include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -74,6 +75,26 @@ const std::pair<std::u16string_view, std::u16string_view> kLatin1Stand_ins[] = {
     {u"\u25B2", u"^"},
 };
 
+// Clusters the emulator draws wider than their cells, as some terminals do,
+// and the columns it takes beyond them: a flag two cells of one, a thumb
+// with a skin tone and a family two and four wide glyphs more, Thai with
+// SARA AM two cells of one. The cell shows the start of the cluster; the
+// driver writes the cells it covers again.
+const std::pair<std::u16string_view, int> kWiderClusters[] = {
+    {u"\U0001F1E8\U0001F1FF", 1},
+    {u"\U0001F44D\U0001F3FD", 2},
+    {u"\U0001F468\u200D\U0001F469\u200D\U0001F467", 4},
+    {u"\u0E01\u0E33", 1},
+};
+
+bool IsOddCluster(std::u16string_view text)
+{
+    for (const auto& [cluster, extra] : kWiderClusters)
+        if (cluster == text)
+            return true;
+    return false;
+}
+
 std::u16string_view Latin1Shown(std::u16string_view text)
 {
     for (const auto& [cluster, shown] : kLatin1Stand_ins)
@@ -95,14 +116,20 @@ std::u16string_view Latin1Shown(std::u16string_view text)
 //    foreground nor a bold that only stands for brightness is compared.
 //  - Cells never written since the screen was cleared show the terminal's
 //    default colours; those count as the cleared colours 7 on 0.
-std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const VtermCell& vt, int width)
+std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const VtermCell& vt, int width,
+                     bool lastColumn)
 {
     std::string why;
     auto add = [&](const std::string& s) { why += (why.empty() ? "" : ", ") + s; };
     std::u16string_view text = cell.TextView();
-    std::u16string_view shown = family.utf8 ? text : Latin1Shown(text);
-    if (vt.text != shown)
+    const bool wideInLastColumn = lastColumn && width == 2;
+    std::u16string shown = family.utf8 ? test::ShownCellText(text, width, lastColumn)
+                                       : std::u16string(Latin1Shown(text));
+    const bool odd = family.utf8 && IsOddCluster(text);
+    if (odd ? !(vt.text.size() > 0 && shown.compare(0, vt.text.size(), vt.text) == 0) : vt.text != shown)
         add("text \"" + Utf8(vt.text) + "\" instead of \"" + Utf8(shown) + "\"");
+    if (wideInLastColumn)
+        text = u" "; // shown as a blank
     // A single-byte terminal shows a wide cluster as one placeholder column
     // and a blank.
     const int shownWidth = family.utf8 ? width : 1;
@@ -129,8 +156,9 @@ std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const
     } else if (vt.bold != wantBold) {
         add(std::string("bold ") + (vt.bold ? "on" : "off"));
     }
-    if ((vt.underline != 0) != bool(a & evaUnderlined))
-        add(std::string("underline ") + (vt.underline ? "on" : "off"));
+    const int wantUnderline = (a & evaDoublyUnderlined) ? 2 : (a & evaUnderlined) ? 1 : 0;
+    if (vt.underline != wantUnderline)
+        add("underline " + std::to_string(vt.underline) + " instead of " + std::to_string(wantUnderline));
     if (vt.reverse != bool(a & evaInverse))
         add(std::string("inverse ") + (vt.reverse ? "on" : "off"));
     if (vt.blink != wantBlink)
@@ -141,13 +169,32 @@ std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const
 }
 
 // Random screen changes, drawn straight into EnhancedVideoBuf.
+// What a run draws besides ordinary text.
+enum : unsigned {
+    kSpecialTexts = 1, // controls, CR LF, lone marks, wide clusters in the last column
+    kOddClusters = 2,  // clusters the emulator draws wider than their cells
+    kAnswers = 4,      // the emulator's answers go back to the driver, which then
+                       // also hears that synchronized output is known
+};
+
 class Painter {
 public:
-    Painter(unsigned seed, bool utf8) : rng_(seed), utf8_(utf8) {}
+    Painter(unsigned seed, bool utf8, unsigned kinds) : rng_(seed), utf8_(utf8), kinds_(kinds) {}
 
     void Frame()
     {
-        switch (Pick(20)) {
+        unsigned pick = Pick(24);
+        switch (pick) {
+        case 20: case 21:
+            ScrollRows();
+            return;
+        case 22: case 23:
+            ScrollWindow();
+            return;
+        default:
+            break;
+        }
+        switch (pick) {
         case 0: case 1: case 2: case 3: case 4: case 5:
             Scattered(1 + Pick(40));
             break;
@@ -199,6 +246,14 @@ private:
         static const char16_t* lineDrawing[] = {u"─", u"│", u"┌", u"┐", u"└", u"┘", u"├",
                                                 u"┤", u"┬", u"┴", u"┼", u"▒", u"◆", u"°"};
         unsigned kind = Pick(20);
+        if (utf8_ && (kinds_ & kOddClusters) && Pick(15) == 0)
+            return std::u16string(kWiderClusters[Pick(std::size(kWiderClusters))].first);
+        if (utf8_ && (kinds_ & kSpecialTexts) && Pick(12) == 0) {
+            static const char16_t* special[] = {u"\r\n", u"\x1b", u"\x07", u"\x7f", u"\u0085", u"\u0301",
+                                                u"\u0301\u0302", u"\u200B", u"\u200D", u"\uFE0F", u"a\x07",
+                                                u"\u1161", u"e\u0301", u"\u2764\uFE0F"};
+            return special[Pick(std::size(special))];
+        }
         if (!utf8_) {
             if (kind < 6)
                 return lineDrawing[Pick(std::size(lineDrawing))];
@@ -246,14 +301,24 @@ private:
     }
 
     // Puts a cluster at (x, y); a wide one leaves the next cell as a filler
-    // (whatever it held), and never goes into the last column.
+    // (whatever it held). A wide one goes into the last column only in runs
+    // with special texts, where it shows as a blank.
     int Put(int x, int y, std::u16string text, const Look& l)
     {
         int w = ExtendedGraphemeClusterDisplayWidth(text);
         if (w == 2 && x >= ScreenWidth - 1) {
-            text.assign(1, u'x');
+            if (!(kinds_ & kSpecialTexts))
+                text.assign(1, u'x');
             w = 1;
         }
+        // A cluster drawn wider than its cells needs room for the rest.
+        for (const auto& [odd, extra] : kWiderClusters)
+            if (text == odd && x + w + extra > ScreenWidth)
+                text = u"o", w = 1;
+        // What the emulator would not join there is not put in the last
+        // column.
+        if (x == ScreenWidth - 1 && utf8_ && test::LostInLastColumn(text))
+            text = u"l";
         TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
         c.SetText(text);
         c.SetForegroundColor(l.fg);
@@ -319,6 +384,34 @@ private:
                 TextRow(y, x0 + 1, x1 - x0 - 3);
     }
 
+    // Rows [y0, y1) move up or down by one to three, as an application
+    // scrolls its text; the rows they leave are drawn again.
+    void ScrollRows() { ScrollRect(0, ScreenWidth); }
+
+    // The same inside a window narrower than the screen.
+    void ScrollWindow()
+    {
+        if (ScreenWidth < 24)
+            return ScrollRows();
+        int x0 = int(Pick(unsigned(ScreenWidth / 2))), x1 = x0 + 12 + int(Pick(unsigned(ScreenWidth - x0 - 11)));
+        ScrollRect(x0, std::min<int>(x1, ScreenWidth));
+    }
+
+    void ScrollRect(int x0, int x1)
+    {
+        if (ScreenHeight < 4)
+            return;
+        int y0 = int(Pick(unsigned(ScreenHeight / 2))), y1 = y0 + 3 + int(Pick(unsigned(ScreenHeight - y0 - 2)));
+        y1 = std::min<int>(y1, ScreenHeight);
+        int n = 1 + int(Pick(3));
+        if (n >= y1 - y0)
+            n = 1;
+        bool up = Pick(2) == 0;
+        test::ShiftScreenRows(x0, x1, y0, y1, n, up);
+        for (int k = 0; k < n; ++k)
+            TextRow(up ? y1 - 1 - k : y0 + k, x0, x1 - x0);
+    }
+
     void Scroll()
     {
         int y0 = int(Pick(ScreenHeight)), y1 = y0 + 1 + int(Pick(ScreenHeight - y0));
@@ -331,18 +424,27 @@ private:
 
     std::mt19937 rng_;
     bool utf8_;
+    unsigned kinds_;
 };
 
 struct RoundTripCase {
     Family family;
     int columns, rows, frames;
     unsigned seed;
+    unsigned kinds = 0;
 };
 
 std::string Describe(const RoundTripCase& c)
 {
-    return std::string(c.family.term) + " " + (c.family.utf8 ? "utf8" : "latin1") + " " + std::to_string(c.columns) +
-           "x" + std::to_string(c.rows);
+    std::string n = std::string(c.family.term) + " " + (c.family.utf8 ? "utf8" : "latin1") + " " +
+                    std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    if (c.kinds & kSpecialTexts)
+        n += " special texts";
+    if (c.kinds & kOddClusters)
+        n += " odd clusters";
+    if (c.kinds & kAnswers)
+        n += " margins and sync";
+    return n;
 }
 
 std::string CaseName(const testing::TestParamInfo<RoundTripCase>& info) { return test::ParamName(Describe(info.param)); }
@@ -369,7 +471,7 @@ std::string CompareScreen(const Family& family, const VtermScreen& vt)
             const TEnhancedVideoCell& cell = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
             int width = ExtendedGraphemeClusterDisplayWidth(cell.TextView());
             skip = width == 2;
-            std::string why = Mismatch(family, cell, vt.Cell(x, y), width);
+            std::string why = Mismatch(family, cell, vt.Cell(x, y), width, x == ScreenWidth - 1);
             if (!why.empty()) {
                 out += "  at column " + std::to_string(x) + ", row " + std::to_string(y) + " (fg " +
                        std::to_string(cell.ForegroundColor()) + ", bg " + std::to_string(cell.BackgroundColor()) +
@@ -396,16 +498,27 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
 
     InstallTerminalDriver();
     ErrorCode = 0;
+    if (k.kinds & kAnswers)
+        InitKeyboard(); // raw input, so the driver asks and hears the answers
     InitEnhancedVideo();
     ASSERT_EQ(ErrorCode, 0);
     ASSERT_EQ(ScreenWidth, k.columns);
     ASSERT_EQ(ScreenHeight, k.rows);
     vt.Feed(pty.Collect());
+    if (k.kinds & kAnswers) {
+        // The emulator knows left and right margins, not synchronized
+        // output; it ignores the frames' marks, so say yes to those too.
+        pty.Type(vt.TakeAnswers() + "\e[?2026;2$y");
+        while (WaitForInput(100) && KeyboardInputPending())
+            GetEnhancedKeyEvent();
+        EXPECT_TRUE(LeftRightMarginsUsable());
+        EXPECT_TRUE(SynchronizedOutput());
+    }
     const bool altScreen = TerminalTable == ttXterm;
     EXPECT_EQ(vt.AltScreen(), altScreen);
 
-    Painter painter(k.seed, k.family.utf8);
-    std::string previousBytes;
+    Painter painter(k.seed, k.family.utf8, k.kinds);
+    int scrolled = 0, margins = 0;
     for (int frame = 0; frame < k.frames; ++frame) {
         painter.Frame();
         bool force = frame % 37 == 36;
@@ -414,6 +527,8 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
         unsigned long writes = TermWriteCalls - writesBefore;
         std::string bytes = pty.Collect();
         vt.Feed(bytes);
+        scrolled += bytes.find("\e[r") != std::string::npos || bytes.find("M\e[") != std::string::npos;
+        margins += bytes.find("\e[?69h") != std::string::npos;
         std::string diff = CompareScreen(k.family, vt);
         if (!diff.empty()) {
             ADD_FAILURE() << "frame " << frame << (force ? " (forced)" : "") << ", " << bytes.size()
@@ -423,7 +538,16 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
         }
     }
 
+    // The runs with scrolling frames do scroll, and the margins are used.
+    if (!(k.kinds & kOddClusters) && k.family.utf8) {
+        EXPECT_GT(scrolled, 0);
+    }
+    if (k.kinds & kAnswers) {
+        EXPECT_GT(margins, 0);
+    }
     DoneEnhancedVideo();
+    if (k.kinds & kAnswers)
+        DoneKeyboard();
     vt.Feed(pty.Collect());
     EXPECT_FALSE(vt.AltScreen());
     EXPECT_TRUE(vt.CursorVisible());
@@ -443,7 +567,12 @@ INSTANTIATE_TEST_SUITE_P(Families, VtermRoundTrip,
                                          RoundTripCase{xterm256, 240, 60, 250, 2},
                                          RoundTripCase{linuxUtf8, 80, 25, 500, 3},
                                          RoundTripCase{linuxUtf8, 240, 60, 200, 4},
-                                         RoundTripCase{xtermLatin1, 80, 25, 300, 5}),
+                                         RoundTripCase{xtermLatin1, 80, 25, 300, 5},
+                                         RoundTripCase{xterm256, 80, 25, 500, 6, kSpecialTexts},
+                                         RoundTripCase{linuxUtf8, 80, 25, 300, 7, kSpecialTexts},
+                                         RoundTripCase{xterm256, 80, 25, 400, 8, kOddClusters},
+                                         RoundTripCase{xterm256, 120, 40, 400, 9, kAnswers | kSpecialTexts},
+                                         RoundTripCase{xterm256, 240, 60, 150, 10, kAnswers}),
                          CaseName);
 
 } // namespace
