@@ -1055,7 +1055,7 @@ void TerminalUpdate(bool force)
 
     const int width = ScreenWidth, height = ScreenHeight;
     const size_t cells = size_t(width) * height;
-    if (EnhancedVideoBuf.size() < cells || OldEnhancedVideoBuf.size() < cells)
+    if (cells == 0 || EnhancedVideoBuf.size() < cells || OldEnhancedVideoBuf.size() < cells)
         return;
     if (syncOutput)
         u.out += kSyncBegin;

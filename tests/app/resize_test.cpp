@@ -41,7 +41,10 @@ struct Shot {
             std::vector<int> row;
             for (int x = 0; x < columns; ++x) {
                 const test::VtermCell c = vt.Cell(x, y);
-                row.push_back(c.fg * 1000 + c.bg);
+                // A blank shows only its background: the driver may leave
+                // the foreground the terminal already has.
+                const bool blank = c.text == u" " || c.text.empty();
+                row.push_back((blank ? 0 : c.fg * 1000) + c.bg);
             }
             colours.push_back(row);
         }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -89,7 +90,10 @@ TEST(TabsE2E, PagesDataAndTheListDialog)
     pane.Keys({"Tab"});
     ASSERT_TRUE(PollUntil([&] {
         const std::string row = pane.ColouredRows(18, 18);
-        return row.find("\x1b[97mO\x1b[93mK") != std::string::npos;
+        // White up to the "O" (blanks and background changes may stand
+        // between), then the yellow hot letter.
+        static const std::regex focused("\x1b\\[97m(\x1b\\[4[0-7]m| )*O\x1b\\[93mK");
+        return std::regex_search(row, focused);
     })) << pane.ColouredRows(18, 18);
 
     // Page two, by its Cyrillic hot letter: one more style, another alignment.

@@ -280,25 +280,6 @@ void DrainedPty::Reader()
     }
 }
 
-void DrainedPty::Resize(int columns, int rows)
-{
-    winsize ws{};
-    ws.ws_col = (unsigned short)columns;
-    ws.ws_row = (unsigned short)rows;
-    ioctl(slave_, TIOCSWINSZ, &ws);
-}
-
-void DrainedPty::Type(std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = write(master_, bytes.data(), bytes.size());
-        if (n > 0)
-            bytes.remove_prefix(size_t(n));
-        else if (!(n < 0 && (errno == EINTR || errno == EAGAIN)))
-            throw std::runtime_error("cannot write to the pty");
-    }
-}
-
 size_t DrainedPty::WaitForMarker(std::string* out)
 {
     unsigned target;

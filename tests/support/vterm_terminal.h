@@ -106,10 +106,6 @@ public:
     std::string Collect();
     // Like Collect, but only counts the bytes (no copy kept).
     size_t CollectCount();
-    // Sends bytes to the program as terminal input.
-    void Type(std::string_view bytes);
-    // Gives the terminal another size.
-    void Resize(int columns, int rows);
 
 private:
     void Reader();
