@@ -17,6 +17,7 @@
 #include "drivers/suspend.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
+#include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "views/commandset.h"
 
@@ -352,7 +353,9 @@ void TProgram::SetScreenMode(uint16_t)
 void TProgram::FitToTerminal()
 {
     SetScreenMode(0);
-    // MERGE: the screen driver's call that forgets the terminal state it knows goes here.
+    // The terminal may show anything now (a resize, a shell after a
+    // suspend): the next update sets every mode and cell again.
+    InvalidateTerminalState();
     Redraw();
 }
 
