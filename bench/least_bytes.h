@@ -52,24 +52,25 @@ inline size_t Utf8Length(std::u16string_view t)
 
 inline size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
 
-// Shortest cursor movement from (ox, oy) to (x, y), 0-based.
+// Shortest cursor movement from (ox, oy) to (x, y), 0-based: an absolute
+// position (CUP, the row alone for the first column, home), CR LF, or a
+// vertical part (LF, CUD/CUU, VPA) and a horizontal one (CR, BS, CUF/CUB,
+// CHA), counts of 1 left out.
 inline size_t MoveCost(int ox, int oy, int x, int y)
 {
     if (ox == x && oy == y)
         return 0;
-    size_t best = 4 + Digits(y + 1) + Digits(x + 1); // ESC [ r ; c H
+    auto count = [](int n) { return n == 1 ? size_t(0) : Digits(n); };
+    size_t best = x == 0 ? (y == 0 ? 3 : 3 + Digits(y + 1)) : 4 + Digits(y + 1) + Digits(x + 1);
     if (y == oy + 1 && x == 0)
         best = std::min<size_t>(best, 2); // CR LF
-    if (y == oy) {
-        if (x == 0)
-            best = std::min<size_t>(best, 1);
-        best = std::min(best, 3 + Digits(std::abs(x - ox)));
-    }
-    if (x == ox)
-        best = std::min(best, 3 + Digits(std::abs(y - oy)));
-    if (x == 0 && y == 0)
-        best = std::min<size_t>(best, 3); // ESC [ H
-    return best;
+    size_t vertical = 0;
+    if (y != oy)
+        vertical = y == oy + 1 && x == ox ? 1 : std::min(3 + count(std::abs(y - oy)), 3 + count(y + 1));
+    size_t horizontal = 0;
+    if (x != ox)
+        horizontal = x == 0 || x == ox - 1 ? 1 : std::min(3 + count(std::abs(x - ox)), 3 + count(x + 1));
+    return std::min(best, vertical + horizontal);
 }
 
 // Least SGR bytes to go from look a to look b (16-colour path, bright

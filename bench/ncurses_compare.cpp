@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/least_bytes.h"
 #include "support/vterm_terminal.h"
 #include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
@@ -40,14 +41,12 @@ namespace {
 
 constexpr int W = 240, H = 60;
 
-struct Cell {
-    std::u16string text = u" ";
-    uint8_t fg = 7, bg = 0; // cell colour indices, 16-colour path
-    bool bold = false;
-    bool filler = false; // right half of a wide cluster
-    bool operator==(const Cell&) const = default;
-};
-using Screen = std::vector<Cell>;
+using bench::Cell;
+using bench::Digits;
+using bench::LookCost;
+using bench::MoveCost;
+using bench::Screen;
+using bench::Utf8Length;
 
 // Rows [top, bottom) and columns [left, right) now show what shift rows
 // further down showed (shift < 0: further up).
@@ -344,51 +343,6 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
 }
 
 // ---- the least bytes the changes need ----
-
-size_t Utf8Length(std::u16string_view t)
-{
-    std::string out;
-    AppendUtf8(out, t);
-    return out.size();
-}
-
-size_t Digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
-
-// Shortest cursor movement from (ox, oy) to (x, y), 0-based: an absolute
-// position (CUP, the row alone for the first column, home), CR LF, or a
-// vertical part (LF, CUD/CUU, VPA) and a horizontal one (CR, BS, CUF/CUB,
-// CHA), counts of 1 left out.
-size_t MoveCost(int ox, int oy, int x, int y)
-{
-    if (ox == x && oy == y)
-        return 0;
-    auto count = [](int n) { return n == 1 ? size_t(0) : Digits(n); };
-    size_t best = x == 0 ? (y == 0 ? 3 : 3 + Digits(y + 1)) : 4 + Digits(y + 1) + Digits(x + 1);
-    if (y == oy + 1 && x == 0)
-        best = std::min<size_t>(best, 2); // CR LF
-    size_t vertical = 0;
-    if (y != oy)
-        vertical = y == oy + 1 && x == ox ? 1 : std::min(3 + count(std::abs(y - oy)), 3 + count(y + 1));
-    size_t horizontal = 0;
-    if (x != ox)
-        horizontal = x == 0 || x == ox - 1 ? 1 : std::min(3 + count(std::abs(x - ox)), 3 + count(x + 1));
-    return std::min(best, vertical + horizontal);
-}
-
-// Least SGR bytes to go from look a to look b (16-colour path, bright
-// foreground as 90..97): ESC [ params m, every changed item one parameter.
-size_t LookCost(const Cell& a, const Cell& b)
-{
-    size_t params = 0, length = 0;
-    auto add = [&](size_t n) { ++params; length += n; };
-    if (a.bold != b.bold)
-        add(b.bold ? 1 : 2);
-    if (a.fg != b.fg)
-        add(2);
-    if (a.bg != b.bg)
-        add(2);
-    return params ? 2 + length + (params - 1) + 1 : 0;
-}
 
 // Cells written in row order from the cursor at (0, 0) and the rendition
 // left by the frame before: every changed cell's UTF-8 bytes; between
