@@ -130,6 +130,10 @@ TmuxPane::TmuxPane(const std::string& program, const std::string& term, const st
 TmuxPane::~TmuxPane()
 {
     Tmux({"kill-server"});
+    // A killed server may leave its socket file behind.
+    const char* tmpdir = std::getenv("TMUX_TMPDIR");
+    unlink((std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" + socket_)
+               .c_str());
     for (const char* f : {"run.sh", "before", "after", "status", "status.tmp", "out", "pid"})
         unlink((dir_ + "/" + f).c_str());
     rmdir(dir_.c_str());
