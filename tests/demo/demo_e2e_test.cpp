@@ -15,24 +15,6 @@ using namespace korvane::test;
 
 namespace {
 
-// The drop-down box of the first bar entry, with the pattern right of it.
-const std::string kBoxA[] = {
-    " ┌──────────────────────────┐ ",
-    " │ Нов打тест по пъ́тя    Еф2 │ ",
-    " │ Open                  💩 │ ",
-    " ├──────────────────────────┤ ",
-    " │ Exit               ъ́ъ́ъ́打 │ ",
-    " └──────────────────────────┘ ",
-};
-
-bool ShowsBoxA(const Screen& s)
-{
-    for (int i = 0; i < 6; ++i)
-        if (s[size_t(1 + i)] != kBoxA[i] + Repeat("░", 50))
-            return false;
-    return true;
-}
-
 TEST(DemoE2E, DrawsBarStatusLineAndDesktopAndQuitsOnAltX)
 {
     DemoPane pane("xterm-256color", "C.UTF-8");
