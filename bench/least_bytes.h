@@ -88,25 +88,27 @@ inline size_t LookCost(const Cell& a, const Cell& b)
     return params ? 2 + length + (params - 1) + 1 : 0;
 }
 
-// Cells written in row order: every changed cell's UTF-8 bytes; between
-// changed cells the cheaper of a cursor movement and re-sending the cells
-// in between (their text only); a look change where consecutive written
-// cells differ in look (at its cheapest); the cursor to (endX, endY) where
-// the terminal's cursor is left.
-inline size_t LeastBytes(const Screen& old, const Screen& now, int W, int H, int endX = 0, int endY = 0)
+// Cells written in row order from the cursor at (0, 0) and the rendition
+// left by the frame before: every changed cell's UTF-8 bytes; between
+// changed cells the cheaper of a cursor movement and re-sending the cells in
+// between (their text only); a look change where consecutive written cells
+// differ in look (at its cheapest; blanks show only their background, and
+// take the foreground of the cell after them); a run of changed blanks of
+// one background at most 3 bytes (erased); the cursor to (endX, endY),
+// where the terminal's cursor is left. look is the rendition the terminal
+// is in before and after.
+inline size_t DiffBytes(const Screen& old, const Screen& now, int W, int H, Cell& look, int endX = 0, int endY = 0)
 {
     size_t bytes = 0;
     int cx = 0, cy = 0;
-    Cell look = Cell{};
-    bool first = true;
+    auto changedAt = [&](int x, int y) {
+        size_t i = size_t(y) * W + x;
+        return !(now[i] == old[i]) || (x + 1 < W && now[i + 1].filler != old[i + 1].filler);
+    };
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
-            size_t i = size_t(y) * W + x;
-            const Cell& c = now[i];
-            if (c.filler)
-                continue;
-            bool changed = !(c == old[i]) || (x + 1 < W && now[i + 1].filler != old[i + 1].filler);
-            if (!changed)
+            const Cell& c = now[size_t(y) * W + x];
+            if (c.filler || !changedAt(x, y))
                 continue;
             size_t move = MoveCost(cx, cy, x, y);
             if (move && cy == y && x > cx) {
@@ -116,22 +118,34 @@ inline size_t LeastBytes(const Screen& old, const Screen& now, int W, int H, int
                 move = std::min(move, between);
             }
             bytes += move;
-            // A blank shows no foreground, so only its background and bold count.
             Cell want = c;
+            size_t text = Utf8Length(c.text);
+            int end = x + ExtendedGraphemeClusterDisplayWidth(c.text);
             if (c.text == u" ") {
+                end = x + 1;
+                while (end < W && changedAt(end, y) && now[size_t(y) * W + end].text == u" " &&
+                       !now[size_t(y) * W + end].filler && now[size_t(y) * W + end].bg == c.bg)
+                    ++end;
+                text = std::min<size_t>(size_t(end - x), 3);
                 want.fg = look.fg;
+                want.bold = look.bold;
+                const Cell* next = end < W && changedAt(end, y) ? &now[size_t(y) * W + end] : nullptr;
+                if (c.bg != look.bg && next && next->bg == c.bg && !next->filler) {
+                    want.fg = next->fg;
+                    want.bold = next->bold;
+                }
+                x = end - 1;
             }
-            if (first || !(want.fg == look.fg && want.bg == look.bg && want.bold == look.bold))
+            if (!(want.fg == look.fg && want.bg == look.bg && want.bold == look.bold))
                 bytes += LookCost(look, want);
-            look = want;
-            first = false;
-            bytes += Utf8Length(c.text);
-            int w = ExtendedGraphemeClusterDisplayWidth(c.text);
-            cx = x + w;
+            look.fg = want.fg;
+            look.bg = want.bg;
+            look.bold = want.bold;
+            bytes += text;
+            cx = end;
             cy = y;
         }
-    bytes += MoveCost(cx, cy, endX, endY);
-    return bytes;
+    return bytes + MoveCost(cx, cy, endX, endY);
 }
 
 } // namespace korvane::bench

@@ -115,6 +115,7 @@ void ListStepBytes(benchmark::State& state, uint16_t first, uint16_t second)
         UpdateScreen(true);
         pty.CollectCount();
         size_t bytes = 0, least = 0;
+        bench::Cell look; // the rendition the terminal is left in
         bool odd = false;
         for (auto _ : state) {
             const uint16_t key = odd ? second : first;
@@ -125,7 +126,7 @@ void ListStepBytes(benchmark::State& state, uint16_t first, uint16_t second)
             s.Step(key);
             state.PauseTiming();
             bytes += pty.CollectCount();
-            least += bench::LeastBytes(before, bench::ScreenFromCells(EnhancedVideoBuf, W, H), W, H, CursorX, CursorY);
+            least += bench::DiffBytes(before, bench::ScreenFromCells(EnhancedVideoBuf, W, H), W, H, look, CursorX, CursorY);
             state.ResumeTiming();
         }
         const double n = double(state.iterations());

@@ -42,6 +42,7 @@ namespace {
 constexpr int W = 240, H = 60;
 
 using bench::Cell;
+using bench::DiffBytes;
 using bench::Digits;
 using bench::LookCost;
 using bench::MoveCost;
@@ -344,64 +345,6 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
 
 // ---- the least bytes the changes need ----
 
-// Cells written in row order from the cursor at (0, 0) and the rendition
-// left by the frame before: every changed cell's UTF-8 bytes; between
-// changed cells the cheaper of a cursor movement and re-sending the cells in
-// between (their text only); a look change where consecutive written cells
-// differ in look (at its cheapest; blanks show only their background, and
-// take the foreground of the cell after them); a run of changed blanks of
-// one background at most 3 bytes (erased); the cursor back to (0, 0).
-size_t DiffBytes(const Screen& old, const Screen& now, Cell& look)
-{
-    size_t bytes = 0;
-    int cx = 0, cy = 0;
-    auto changedAt = [&](int x, int y) {
-        size_t i = size_t(y) * W + x;
-        return !(now[i] == old[i]) || (x + 1 < W && now[i + 1].filler != old[i + 1].filler);
-    };
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const Cell& c = At(const_cast<Screen&>(now), x, y);
-            if (c.filler || !changedAt(x, y))
-                continue;
-            size_t move = MoveCost(cx, cy, x, y);
-            if (move && cy == y && x > cx) {
-                size_t between = 0;
-                for (int k = cx; k < x; ++k)
-                    between += now[size_t(y) * W + k].filler ? 0 : Utf8Length(now[size_t(y) * W + k].text);
-                move = std::min(move, between);
-            }
-            bytes += move;
-            Cell want = c;
-            size_t text = Utf8Length(c.text);
-            int end = x + ExtendedGraphemeClusterDisplayWidth(c.text);
-            if (c.text == u" ") {
-                end = x + 1;
-                while (end < W && changedAt(end, y) && now[size_t(y) * W + end].text == u" " &&
-                       !now[size_t(y) * W + end].filler && now[size_t(y) * W + end].bg == c.bg)
-                    ++end;
-                text = std::min<size_t>(size_t(end - x), 3);
-                want.fg = look.fg;
-                want.bold = look.bold;
-                const Cell* next = end < W && changedAt(end, y) ? &now[size_t(y) * W + end] : nullptr;
-                if (c.bg != look.bg && next && next->bg == c.bg && !next->filler) {
-                    want.fg = next->fg;
-                    want.bold = next->bold;
-                }
-                x = end - 1;
-            }
-            if (!(want.fg == look.fg && want.bg == look.bg && want.bold == look.bold))
-                bytes += LookCost(look, want);
-            look.fg = want.fg;
-            look.bg = want.bg;
-            look.bold = want.bold;
-            bytes += text;
-            cx = end;
-            cy = y;
-        }
-    return bytes + MoveCost(cx, cy, 0, 0);
-}
-
 // Shortest bytes that shift a band: SU/SD alone for the whole screen, else
 // a scroll region, and left and right margins for a band narrower than it.
 size_t ScrollBytes(const Move& m)
@@ -422,7 +365,7 @@ size_t ScrollBytes(const Move& m)
 size_t LeastBytes(const Screen& old, const Frame& frame, Cell& look)
 {
     Cell bestLook = look;
-    size_t best = DiffBytes(old, frame.screen, bestLook);
+    size_t best = DiffBytes(old, frame.screen, W, H, bestLook);
     const Cell blank;
     for (const std::vector<Move>* moves : {&frame.moves, &frame.narrow}) {
         if (moves->empty())
@@ -434,7 +377,7 @@ size_t LeastBytes(const Screen& old, const Frame& frame, Cell& look)
             bytes += ScrollBytes(m);
         }
         Cell shiftedLook = look;
-        bytes += DiffBytes(shifted, frame.screen, shiftedLook);
+        bytes += DiffBytes(shifted, frame.screen, W, H, shiftedLook);
         if (bytes < best) {
             best = bytes;
             bestLook = shiftedLook;

@@ -216,6 +216,7 @@ bench::Screen Snapshot()
 struct MoveLog {
     bench::Screen previous;
     size_t bytes = 0, least = 0, cells = 0;
+    bench::Cell look; // the rendition the terminal is left in
     int moves = 0;
 };
 MoveLog* moveLog;
@@ -227,7 +228,7 @@ void LogMove()
     bench::Screen now = Snapshot();
     if (moveLog->moves > 0) {
         moveLog->bytes += written;
-        moveLog->least += bench::LeastBytes(moveLog->previous, now, W, H);
+        moveLog->least += bench::DiffBytes(moveLog->previous, now, W, H, moveLog->look);
         for (size_t i = 0; i < now.size(); ++i)
             moveLog->cells += !(now[i] == moveLog->previous[i]);
     }
