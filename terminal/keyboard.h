@@ -26,8 +26,9 @@
 //       no scan code (VirtualScanCode is the character byte, '?' above
 //       127), never as a sequence, prefix or Alt key. Control characters
 //       other than TAB are dropped; line breaks are held back and, when the
-//       paste had any, one Enter follows its end. A paste whose end marker
-//       never comes ends after PasteTimeoutMs without input.
+//       paste had any, one Enter (kbEnter, also with Flags kfPasted) follows
+//       its end. A paste whose end marker never comes ends after
+//       PasteTimeoutMs without input.
 //   KeyboardInputClosed()
 //       True once standard input has reached its end or failed for good (the
 //       terminal is gone). Nothing more is read and no key is reported; the
