@@ -41,14 +41,21 @@
 //   GetKeyboardShiftState(), LegacyShiftState(), ConvertToLegacyKeyEvent(),
 //   KeyEventToString() and the other legacy helpers below.
 //
-// Testing: SetKeyboardInputSource() replaces the byte source (read and
-// wait-with-time-out); terminal/inputscript.h has a scripted source with
-// arrival times and its own clock, so decoding can be tested without a
-// terminal and without real pauses.
+// Testing: SetKeyboardInputSource() (bytesource.h) replaces the byte source
+// (read and wait-with-time-out); terminal/inputscript.h has a scripted
+// source with arrival times and its own clock, so decoding can be tested
+// without a terminal and without real pauses.
+//
+// The decoder's parts: the byte source (bytesource.h), the sequence tree
+// (sequencetree.h), the key queue (keyqueue.h), bracketed paste (paste.h),
+// control sequences and strings (controlsequence.h) and the key codes'
+// post-processing (keycodes.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+
+#include "terminal/bytesource.h"
 
 namespace korvane {
 
@@ -211,36 +218,5 @@ constexpr int PasteTimeoutMs = 500;
 constexpr int PasteMarkerWaitMs = 50;
 // True while pasted text is being read.
 bool KeyboardPasting();
-
-// ---- Byte source -------------------------------------------------------------
-
-// Where the key reader's bytes come from. The default reads TerminalInputFd
-// and waits with poll().
-struct TKeyboardInputSource {
-    // Reads up to count bytes: > 0 bytes read, 0 at the end of input, -1 on
-    // error with errno set (EINTR and EAGAIN are retried, anything else
-    // closes the input).
-    ssize_t (*Read)(void* Context, uint8_t* Buf, size_t Count) = nullptr;
-    // Waits at most TimeoutMs (-1: without limit) for input: 1 when a read
-    // would not block (data, end or error), 0 on time-out.
-    int (*Wait)(void* Context, int TimeoutMs) = nullptr;
-    void* Context = nullptr;
-    // Milliseconds on the clock the waits run by (the Esc delay and the
-    // paste time-out are measured on it); nullptr: the monotonic clock.
-    int64_t (*Now)(void* Context) = nullptr;
-};
-// nullptr restores the terminal source. Takes effect at once; buffered bytes
-// are kept.
-void SetKeyboardInputSource(const TKeyboardInputSource* Source);
-
-// ---- For the mouse report decoders -------------------------------------------
-
-// Next input byte, waiting at most waitMs when none is buffered; false when
-// none came (or the input is closed).
-bool KeyboardReadByte(uint8_t& b, int waitMs);
-// Puts a byte back; it is the next byte read.
-void KeyboardPutBackByte(uint8_t b);
-// Bytes read from the source but not yet decoded.
-size_t KeyboardBufferedBytes();
 
 } // namespace korvane
