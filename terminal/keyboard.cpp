@@ -21,12 +21,62 @@
 
 namespace korvane {
 
-uint16_t KeyboardCodePage = 437;
-int32_t KeyboardErrorCode = 0;
-uint8_t AltPrefix = 0;
-uint8_t CtrlPrefix = 0;
-uint8_t ShiftPrefix = 0;
-int EscDelayMs = 0;
+namespace {
+
+// A prefix (ESC or one of the prefix characters) that has been read while
+// its key has not come yet. It is kept across polls, so that the caller's
+// loop goes on while the prefix waits.
+struct TPrefixWait {
+    bool active = false;
+    TEnhancedKeyEvent first{};    // the event that began the key
+    TEnhancedShiftState shift = 0; // modifiers gathered so far
+    bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
+    int64_t escSince = 0;          // when the ESC came
+};
+
+// The keyboard's state in one object: the settings an application may
+// change (the names in keyboard.h refer to them) and the driver's own. The
+// byte source, the key queue and the paste keep theirs (bytesource.cpp,
+// keyqueue.cpp, paste.cpp); ResetKeyboardState puts all of it back.
+struct TKeyboardState {
+    // Settings.
+    uint16_t CodePage = 437;
+    int32_t ErrorCode = 0;
+    uint8_t AltPrefix = 0;
+    uint8_t CtrlPrefix = 0;
+    uint8_t ShiftPrefix = 0;
+    int EscDelayMs = 0;
+    // The driver.
+    TEnhancedKeyEvent Peeked{};
+    TPrefixWait Prefix;
+    bool Utf8Input = false;
+    bool ConsoleMode = false;
+    bool XtermMeta = false;      // meta-sends-escape switched on and not yet seen to misbehave
+    bool XtermMetaSaved = false; // "\e[?1036s" was sent at start-up
+    bool HaveSavedSettings = false;
+    int SavedFd = -1;
+    termios SavedSettings{};
+
+    // What a start of the keyboard begins with: the decoder's state, not
+    // the settings.
+    void ResetDecoding()
+    {
+        Peeked = NilEnhancedKeyEvent;
+        Prefix = TPrefixWait{};
+    }
+    // Everything as at program start.
+    void Reset() { *this = TKeyboardState{}; }
+};
+TKeyboardState Kb;
+
+} // namespace
+
+uint16_t& KeyboardCodePage = Kb.CodePage;
+int32_t& KeyboardErrorCode = Kb.ErrorCode;
+uint8_t& AltPrefix = Kb.AltPrefix;
+uint8_t& CtrlPrefix = Kb.CtrlPrefix;
+uint8_t& ShiftPrefix = Kb.ShiftPrefix;
+int& EscDelayMs = Kb.EscDelayMs;
 
 namespace {
 
@@ -82,14 +132,14 @@ void UseKeyTree(const TTerminalProfile& profile)
 
 // ---- Driver state ------------------------------------------------------------------
 
-TEnhancedKeyEvent Peeked{};
-bool Utf8Input = false;
-bool ConsoleMode = false;
-bool XtermMeta = false;      // meta-sends-escape switched on and not yet seen to misbehave
-bool XtermMetaSaved = false; // "\e[?1036s" was sent at start-up
-bool HaveSavedSettings = false;
-int SavedFd = -1;
-termios SavedSettings;
+TEnhancedKeyEvent& Peeked = Kb.Peeked;
+bool& Utf8Input = Kb.Utf8Input;
+bool& ConsoleMode = Kb.ConsoleMode;
+bool& XtermMeta = Kb.XtermMeta;
+bool& XtermMetaSaved = Kb.XtermMetaSaved;
+bool& HaveSavedSettings = Kb.HaveSavedSettings;
+int& SavedFd = Kb.SavedFd;
+termios& SavedSettings = Kb.SavedSettings;
 
 // ---- Linux console ---------------------------------------------------------------
 // The console take-over, the keymap patch, the kernel shift state and the
@@ -238,17 +288,7 @@ TEnhancedKeyEvent ReadKey()
     return TakeQueuedKey();
 }
 
-// A prefix (ESC or one of the prefix characters) that has been read while
-// its key has not come yet. It is kept across polls, so that the caller's
-// loop goes on while the prefix waits.
-struct TPrefixWait {
-    bool active = false;
-    TEnhancedKeyEvent first{};    // the event that began the key
-    TEnhancedShiftState shift = 0; // modifiers gathered so far
-    bool escMark = false, altMark = false, ctrlMark = false, shiftMark = false;
-    int64_t escSince = 0;          // when the ESC came
-};
-TPrefixWait Prefix;
+TPrefixWait& Prefix = Kb.Prefix;
 
 // One prefix kind met: the first time it adds its modifier and a key must
 // follow (true); the second time it takes the modifier back (false).
@@ -448,8 +488,7 @@ void ResetInputState()
     ResetKeyboardBytes();
     ResetKeyQueue();
     ResetPaste();
-    Peeked = NilEnhancedKeyEvent;
-    Prefix = TPrefixWait{};
+    Kb.ResetDecoding();
 }
 
 // KORVANE_ESC_DELAY as milliseconds; false when unset or not a decimal
@@ -604,6 +643,18 @@ void DoneKeyboard()
 }
 
 bool KeyboardStarted() { return Started; }
+
+void ResetKeyboardState()
+{
+    if (Started)
+        DoneKeyboard();
+    ResetInputState();
+    Kb.Reset();
+    CurrentDriver = TerminalDriver;
+    Started = Suspended = false;
+    SetKeyboardInputSource(nullptr);
+    ReleaseSequenceTree();
+}
 
 void SuspendKeyboard()
 {

@@ -150,6 +150,10 @@ const TKeyboardDriver& TerminalKeyboardDriver();
 void InitKeyboard();
 void DoneKeyboard();
 bool KeyboardStarted();
+// Puts the keyboard back as it was at program start (stopping it first):
+// the settings, the installed driver, the input source and every byte and
+// key read. For tests, which run one after another in one process.
+void ResetKeyboardState();
 // Hands the terminal back for a while (job control): the xterm meta mode and
 // the terminal settings found at start-up are restored, while the decoder
 // keeps its state and the input it has read. ResumeKeyboard takes the
@@ -175,15 +179,15 @@ std::string KeyEventToString(TKeyEvent K);
 uint8_t CharToScan(uint8_t c);
 
 // Code page of legacy character bytes above 127 (set to 437 by InitKeyboard).
-extern uint16_t KeyboardCodePage;
+extern uint16_t& KeyboardCodePage;
 // Set to 1011 when TranslateKeyEventUniCode has no driver slot.
-extern int32_t KeyboardErrorCode;
+extern int32_t& KeyboardErrorCode;
 
 // Prefix characters (0 = none). On ordinary terminals InitKeyboard sets each
 // still-zero one: Shift Ctrl+A (0x01), Alt Ctrl+Z (0x1A), Ctrl Ctrl+W (0x17).
-extern uint8_t AltPrefix;
-extern uint8_t CtrlPrefix;
-extern uint8_t ShiftPrefix;
+extern uint8_t& AltPrefix;
+extern uint8_t& CtrlPrefix;
+extern uint8_t& ShiftPrefix;
 
 // ---- Input condition and waiting ----------------------------------------------
 
@@ -209,7 +213,7 @@ constexpr int Utf8WaitMs = 50;
 // (anything else leaves the variable as it is); an application may set the
 // variable itself, after starting the keyboard when it wants to overrule the
 // environment.
-extern int EscDelayMs;
+extern int& EscDelayMs;
 constexpr int MaxEscDelayMs = 60000;
 // Milliseconds without input after which a paste whose end marker has not
 // come is taken as ended.

@@ -472,6 +472,33 @@ TEST_F(KeyboardFrontEnd, ClosedPipeEndsInputAndWaitingSleeps)
     close(p[0]);
 }
 
+// ResetKeyboardState puts back what the program started with, whatever a
+// test (or a program) changed: settings, driver, read input.
+TEST_F(KeyboardFrontEnd, ResetPutsBackTheStartState)
+{
+    script_.Add("abc");
+    StartKeyboard();
+    ASSERT_FALSE(PollEnhancedKeyEvent() == NilEnhancedKeyEvent);
+    AltPrefix = 0x11;
+    EscDelayMs = 40;
+    KeyboardCodePage = 850;
+    ResetKeyboardState();
+    EXPECT_FALSE(KeyboardStarted());
+    EXPECT_EQ(AltPrefix, 0);
+    EXPECT_EQ(CtrlPrefix, 0);
+    EXPECT_EQ(EscDelayMs, 0);
+    EXPECT_EQ(KeyboardCodePage, 437);
+    EXPECT_EQ(KeyboardBufferedBytes(), 0u);
+    TKeyboardDriver d;
+    GetKeyboardDriver(d);
+    EXPECT_EQ(d.GetEnhancedKeyEvent, TerminalKeyboardDriver().GetEnhancedKeyEvent);
+    // Started again, it reads what comes next and nothing from before.
+    script_.Clear();
+    script_.Add("z");
+    StartKeyboard();
+    EXPECT_EQ(DrainKeys(), (std::vector<TEnhancedKeyEvent>{Expected({0x2C7A, 'z', 0})}));
+}
+
 TEST_F(KeyboardFrontEnd, DriverTableAndLegacyFallback)
 {
     StartKeyboard();
