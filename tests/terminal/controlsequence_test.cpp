@@ -27,8 +27,7 @@ const KeyCase OtherSequences[] = {
     {"Non_sequence_byte", {{E + "[1;3\xd0\xbd", 0}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0433, 0, 0}, {0x353F, 0x043D, 0}}},
     {"Bracket_then_letter_is_not_Alt_bracket", {{E + "[[x", 0}}, {{0x1A00, 0, A}, {0x1A5B, 0, 0}, {0x2D78, 'x', 0}}, "linux"},
 };
-INSTANTIATE_TEST_SUITE_P(OtherSequences, KeyDecoding, ::testing::ValuesIn(OtherSequences),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(OtherSequences, KeyDecoding, ::testing::ValuesIn(OtherSequences), KeyCaseName);
 
 // A slow link: once "\e[" or "\eO" is in, the rest may come up to 100 ms
 // later; after a lone ESC the short wait stays.
@@ -40,8 +39,7 @@ const KeyCase SlowLink[] = {
     {"Gap_longer_than_the_wait", {{E + "[1;", 0}, {"3A", 150}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0433, '3', 0}, {0x1E41, 'A', 0}}},
     {"Gap_after_lone_esc", {{E, 0}, {"[A", 15}}, {{0x1A00, 0, A}, {0x1E41, 'A', 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(SlowLink, KeyDecoding, ::testing::ValuesIn(SlowLink),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(SlowLink, KeyDecoding, ::testing::ValuesIn(SlowLink), KeyCaseName);
 
 // Strings a terminal sends (answers to queries) are read to BEL or ST and
 // dropped, whole, whatever reads they come in; the key after them comes
@@ -74,8 +72,7 @@ const KeyCase TerminalStrings[] = {
     {"AltP_then_a_letter", {{E + "Pq", 0}}, {{0x1900, 0, 0}, {0x1071, 'q', 0}}},
     {"AltP_then_a_key_apart", {{E + "P", 0}, {"1", Apart}}, {{0x1900, 0, 0}, {0x0231, '1', 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(TerminalStrings, KeyDecoding, ::testing::ValuesIn(TerminalStrings),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(TerminalStrings, KeyDecoding, ::testing::ValuesIn(TerminalStrings), KeyCaseName);
 
 // A sequence that does not complete gives back every byte, however many
 // more than the key queue holds.
@@ -101,8 +98,7 @@ const KeyCase HeldBytes[] = {
     {"Three_hundred_digits", {{E + "[" + std::string(300, '7'), 0}, {"q", Apart}},
      Join(Join(Join({{0x1A00, 0, A}}, Bytes(std::string(254, '7'), 0)), Bytes(std::string(46, '7'), '7')), {{0x1071, 'q', 0}})},
 };
-INSTANTIATE_TEST_SUITE_P(HeldBytes, KeyDecoding, ::testing::ValuesIn(HeldBytes),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(HeldBytes, KeyDecoding, ::testing::ValuesIn(HeldBytes), KeyCaseName);
 
 // Focus reports are the terminal window's focus changes: system events in
 // order, never keys; where "\e[I" and "\e[O" are SCO keys they stay keys.

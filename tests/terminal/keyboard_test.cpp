@@ -115,8 +115,7 @@ const KeyCase Families[] = {
     // Terminal answers are swallowed.
     {"Answers", {{E + "[?1;2c" + E + "[?1;0c" + E + "[?1l" + E + "[?1h" + E + "[?7l" + E + "[?7h" + "A", 0}}, {{0x1E41, 'A', 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(Families, KeyDecoding, ::testing::ValuesIn(Families),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(Families, KeyDecoding, ::testing::ValuesIn(Families), KeyCaseName);
 
 const KeyCase EscapeAndPrefixes[] = {
     {"EscAlone_then_Esc", {{E, 0}, {E, Apart}}, {{0x011B, 0, 0}}},
@@ -156,8 +155,7 @@ const KeyCase EscapeAndPrefixes[] = {
     {"Other_term_EscEscX", {{E + E + "x", 0}}, {{0x011B, 0, 0}, {0x2D78, 'x', 0}}, "rxvt-unicode"},
     {"Xterm_meta_AltUp_unaffected", {{E + E + "OA", 0}}, {{0x9800, 0, 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(EscapeAndPrefixes, KeyDecoding, ::testing::ValuesIn(EscapeAndPrefixes),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(EscapeAndPrefixes, KeyDecoding, ::testing::ValuesIn(EscapeAndPrefixes), KeyCaseName);
 
 // Bytes captured from the terminals for modified keys: each press is one key.
 // Forms the table does not list give the plain key with the modifiers in the
@@ -205,8 +203,7 @@ const KeyCase Terminals[] = {
     {"tmux_AltCyrillic", {{E + "\xd0\xbd", 0}}, {{0x3500, 0x043D, A}}, "tmux-256color"},
     {"tmux_HomeEnd", {{E + "[1~" + E + "[4~", 0}}, {{0x4700, 0, 0}, {0x4F00, 0, 0}}, "tmux-256color"},
 };
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::ValuesIn(Terminals),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::ValuesIn(Terminals), KeyCaseName);
 
 const char16_t FFFD = 0xFFFD;
 const KeyCase Utf8[] = {
@@ -228,43 +225,7 @@ const KeyCase Utf8[] = {
     {"Truncated_at_the_end", {{"\xf0\x9f", 0}, {"b", Apart}}, {{0x353F, FFFD, 0}, {0x3062, 'b', 0}}},
     {"Single_byte_latin1", {{"\xe9" "a", 0}}, {{0x17E9, 0xE9, 0}, {0x1E61, 'a', 0}}, "xterm", "C"},
 };
-INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8),
-                         KeyCaseName);
-
-// Strings a terminal sends (answers to queries) are read to BEL or ST and
-// dropped, whole, whatever reads they come in; the key after them comes
-// through. "\eP" and "\eX" stay Alt+P and Alt+X when no string follows.
-const std::string ST = E + "\\";
-const KeyCase TerminalStrings[] = {
-    {"Osc_colour_bel", {{E + "]11;rgb:0000/0000/0000\a" + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Osc_clipboard_st", {{E + "]52;c;aGVsbG8gd29ybGQ=" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Osc_title_utf8", {{E + "]l\xd0\x97\xd0\xb0\xd0\xb5\xd0\xba" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Dcs_version", {{E + "P>|xterm(379)" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Dcs_kitty_version", {{E + "P>|kitty(0.26.5)" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Dcs_setting", {{E + "P1$r0;1m" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Apc_graphics", {{E + "_Gi=1;OK" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Pm", {{E + "^private message" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Sos", {{E + "Xstart of string" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Several_in_one_read", {{E + "]10;rgb:ffff/ffff/ffff\a" + E + "]11;rgb:0000/0000/0000\a" + E + "P>|tmux 3.3a" + ST + "q", 0}},
-     {{0x1071, 'q', 0}}},
-    // Split across reads: each further byte may come up to 100 ms later.
-    {"Split_in_the_text", {{E + "]11;rgb:00", 0}, {"00/0000/0000\aq", 60}}, {{0x1071, 'q', 0}}},
-    {"Split_after_the_introducer", {{E + "]", 0}, {"11;rgb:0000/0000/0000\aq", 60}}, {{0x1071, 'q', 0}}},
-    {"Split_inside_st", {{E + "P>|xterm(379)" + E, 0}, {"\\q", 60}}, {{0x1071, 'q', 0}}},
-    // A pause longer than that ends the string: what comes after is typed.
-    {"Cut_off_by_a_pause", {{E + "]11;rgb:0000", 0}, {"q", Apart}}, {{0x1071, 'q', 0}}},
-    // An ESC that does not begin ST ends the string and begins a sequence.
-    {"Esc_ends_the_string", {{E + "]0;title" + E + "[A", 0}}, {{0x4800, 0, 0}}},
-    // Bounded: past 65536 bytes the string ends and the rest is typed.
-    {"Bounded", {{E + "]" + std::string(65536, 'a') + "bq", 0}}, {{0x3062, 'b', 0}, {0x1071, 'q', 0}}},
-    // Alt+P and Alt+X when no string follows at once.
-    {"AltP_alone", {{E + "P", 0}}, {{0x1900, 0, 0}}},
-    {"AltX_alone", {{E + "X", 0}}, {{0x2D00, 0, 0}}},
-    {"AltP_then_a_letter", {{E + "Pq", 0}}, {{0x1900, 0, 0}, {0x1071, 'q', 0}}},
-    {"AltP_then_a_key_apart", {{E + "P", 0}, {"1", Apart}}, {{0x1900, 0, 0}, {0x0231, '1', 0}}},
-};
-INSTANTIATE_TEST_SUITE_P(TerminalStrings, KeyDecoding, ::testing::ValuesIn(TerminalStrings),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8), KeyCaseName);
 
 // urxvt gives Alt with a key that has a Shift or Ctrl form of its own as ESC
 // before that form: one key, the same as xterm's form of that key.
@@ -289,8 +250,7 @@ const KeyCase UrxvtAltForms[] = {
     {"Not_a_key", {{E + E + "[2zq", 0}}, {{0x1071, 'q', 0}}, Urxvt},
     {"Broken_off", {{E + E + "[1;", 0}, {"q", Apart}}, {{0x011B, 0, 0}, {0x1A5B, 0, 0}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x1071, 'q', 0}}, Urxvt},
 };
-INSTANTIATE_TEST_SUITE_P(UrxvtAltForms, KeyDecoding, ::testing::ValuesIn(UrxvtAltForms),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(UrxvtAltForms, KeyDecoding, ::testing::ValuesIn(UrxvtAltForms), KeyCaseName);
 
 // ---- Poll, get and the closed input -------------------------------------------
 

@@ -35,8 +35,7 @@ const KeyCase Paste[] = {
      {P('x'), {0x1579, 'y', 0}}},
     {"Empty_paste", {{PasteOn + PasteOff + "z", 0}}, {{0x2C7A, 'z', 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(Paste, KeyDecoding, ::testing::ValuesIn(Paste),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(Paste, KeyDecoding, ::testing::ValuesIn(Paste), KeyCaseName);
 
 
 class PasteInput : public InputTest {};
