@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <termios.h>
 #include <unistd.h>
@@ -1031,12 +1032,21 @@ void TerminalUpdate(bool force)
     const size_t empty = u.out.size();
     if (oldLayout.size() != cells)
         RebuildOldLayout(cells);
-    const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
-    TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    TEnhancedVideoBuf& newBuf = EnhancedVideoBuf;
+    TEnhancedVideoBuf& oldBuf = OldEnhancedVideoBuf;
+    // Marks counted in another row length say nothing about these rows.
+    if (newBuf.Columns() != unsigned(width))
+        newBuf.SetColumns(unsigned(width));
+    if (oldBuf.Columns() != unsigned(width))
+        oldBuf.SetColumns(unsigned(width));
+    const TEnhancedVideoCell* nb = std::as_const(newBuf).data();
+    const TEnhancedVideoCell* shown = std::as_const(oldBuf).data();
     const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
 
-    // Cells have no undefined bytes: a row with the same bytes is
-    // unchanged, and so is its layout.
+    // After an update both buffers hold the same bytes (below), so only the
+    // rows written into either since then can differ. Cells have no
+    // undefined bytes: a row with the same bytes is unchanged, and so is
+    // its layout.
     rowChanged.resize(size_t(height));
     if (shownSignatures.size() != size_t(height)) {
         shownSignatures.assign(size_t(height), 0);
@@ -1046,8 +1056,10 @@ void TerminalUpdate(bool force)
     unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
     known.cellsKnown = true;
     for (int r = 0; r < height; ++r)
-        rowChanged[size_t(r)] = std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
-                                            static_cast<const void*>(ob + size_t(r) * width), rowBytes) != 0;
+        rowChanged[size_t(r)] = (newBuf.RowMarked(size_t(r)) || oldBuf.RowMarked(size_t(r))) &&
+                                std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
+                                            static_cast<const void*>(shown + size_t(r) * width), rowBytes) != 0;
+    TEnhancedVideoCell* ob = oldBuf.data(); // the marks are cleared below
     if (!force && ScrollRegionsUsable() && unknownTo[0] == 0)
         ScrollMovedBands(u);
 
@@ -1211,6 +1223,9 @@ void TerminalUpdate(bool force)
         shownSignatureKnown[size_t(r - 1)] = 1;
     }
     u.pendingBreaks = 0;
+    // Every row of the old buffer now has the new one's bytes.
+    newBuf.ClearMarks();
+    oldBuf.ClearMarks();
 
     if (consTail) {
         size_t last = cells - 1, before = cells - 2;
@@ -1236,6 +1251,8 @@ void DriverUpdateScreen(bool force)
     if (TerminalKind == tmConsoleDevice && ConsoleDeviceHooks.Update) {
         ConsoleDeviceHooks.Update(force);
         OldEnhancedVideoBuf = EnhancedVideoBuf;
+        EnhancedVideoBuf.ClearMarks();
+        OldEnhancedVideoBuf.ClearMarks();
         oldLayout.clear();
     } else {
         TerminalUpdate(force); // brings OldEnhancedVideoBuf along row by row
