@@ -1374,8 +1374,13 @@ void RegisterEmergencyRestore()
     bytes += "\e[0m";
     bytes += Cap(capExitLineDrawing);
     bytes += Cap(capCursorHome);
-    bytes += Cap(capCursorNormal);
-    bytes += Cap(capCursorReset);
+    // Shown, its blinking left as the user's settings have it.
+    if (TerminalTable == ttXterm) {
+        bytes += "\e[?25h";
+    } else {
+        bytes += Cap(capCursorNormal);
+        bytes += Cap(capCursorReset);
+    }
     bytes += kWrapOn;
     if (BracketsPaste())
         bytes += kPasteOff;
