@@ -182,3 +182,23 @@ TEST(WindowsE2E, XtermJsShowsWhatTheInMemoryScreenDraws)
 }
 
 } // namespace
+
+// A terminal resize during a keyboard move (Ctrl+F5, then arrows) is
+// fitted at once, while the move still runs, and the move goes on.
+TEST(WindowsE2E, AResizeDuringAKeyboardMoveIsFittedAtOnce)
+{
+    TmuxPane pane(KORVANE_WM_PATH, "xterm-256color", "C.UTF-8");
+    auto statusOnLastRow = [](size_t rows) {
+        return [rows](const Screen& s) { return s.size() == rows && s[rows - 1].rfind(" Alt-X Exit", 0) == 0; };
+    };
+    Screen s;
+    ASSERT_TRUE(pane.WaitFor(statusOnLastRow(25), &s)) << Dump(s);
+    pane.Keys({"C-F5", "Right"});
+    pane.Resize(60, 20);
+    EXPECT_TRUE(pane.WaitFor(statusOnLastRow(20), &s)) << Dump(s);
+    pane.Keys({"Left", "Enter"});
+    pane.Resize(70, 22);
+    EXPECT_TRUE(pane.WaitFor(statusOnLastRow(22), &s)) << Dump(s);
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+}
