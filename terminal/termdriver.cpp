@@ -641,8 +641,14 @@ constexpr std::string_view kSyncEnd = "\e[?2026l";
 
 // ---- the update ----
 
+// The state of one update: made afresh for each, so that nothing but the
+// terminal state in `known` carries over from one update to the next.
 struct TUpdate {
-    TOut out;
+    explicit TUpdate(TOut& buffer) : out(buffer) { out.clear(); }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+    TOut& out;
     bool mustSetPosition = true;
     int pendingBreaks = 0;
     // Pending run of blanks.
@@ -764,7 +770,7 @@ struct TUpdate {
     }
 };
 
-TUpdate update; // reused so its buffer keeps its capacity
+TOut updateBytes; // reused so that it keeps its capacity
 
 // Blanks the terminal can erase instead of being sent spaces: erased cells
 // take the background colour only, so nothing else may show on them.
@@ -1048,11 +1054,7 @@ void ScrollMovedBands(TUpdate& u)
 
 void TerminalUpdate(bool force)
 {
-    TUpdate& u = update;
-    u.out.clear();
-    u.mustSetPosition = true;
-    u.pendingBreaks = 0;
-    u.runLength = 0;
+    TUpdate u(updateBytes);
 
     const int width = ScreenWidth, height = ScreenHeight;
     const size_t cells = size_t(width) * height;
@@ -1161,17 +1163,22 @@ void TerminalUpdate(bool force)
                     // Up to three cheap cells (printable ASCII or blanks,
                     // that need no change of look) before the next changed
                     // cell cost less than a cursor movement.
+                    // The blanks sent would join the pending run, or start
+                    // one in the look of the first of them.
                     bool runPending = u.runLength > 0;
+                    TLook runLook = runPending ? u.runLook : known.look;
                     for (int j = c; j <= count && j < c + 3; ++j) {
                         const TEnhancedVideoCell& g = nrow[j - 1];
                         const char16_t unit = g.FirstUnit();
                         if (g.HoldsString() || layout[j - 1] || unit < 0x20 || unit > 0x7E)
                             break;
                         const TLook look = LookOf(g);
-                        if (unit == u' ' ? !BlankJoins(runPending ? u.runLook : known.look, look)
-                                         : (runPending || !(look == known.look)))
+                        if (unit == u' ' ? !BlankJoins(runLook, look) : (runPending || !(look == known.look)))
                             break;
-                        runPending = runPending || unit == u' ';
+                        if (unit == u' ' && !runPending) {
+                            runPending = true;
+                            runLook = look;
+                        }
                         if (j < count && changedAt(j + 1)) {
                             fillUntil = j;
                             sentUntil = std::max(sentUntil, j);
