@@ -1354,11 +1354,14 @@ bool DriverSetVideoMode(const TVideoMode& mode)
     int cols = 0, rows = 0;
     if (!TermGetSize(cols, rows))
         return false;
-    int usable = cols > 240 ? 240 : cols;
-    if (mode.Row != rows || (mode.Col != cols && mode.Col != usable))
+    // The size asked for is the terminal's (as far as 16 bits hold it) or
+    // the part of it the screen uses.
+    const int usable = std::min(cols, kMaxScreenColumns), usableRows = std::min(rows, kMaxScreenRows);
+    const auto fits = [](int asked, int size, int used) { return asked == used || asked == std::min(size, 0xFFFF); };
+    if (!fits(mode.Row, rows, usableRows) || !fits(mode.Col, cols, usable))
         return false;
     ScreenWidth = uint16_t(usable);
-    ScreenHeight = mode.Row;
+    ScreenHeight = uint16_t(usableRows);
     ScreenColor = true;
     // Terminals move the cursor and rearrange what they show when resized.
     InvalidateTerminalState();
@@ -1477,8 +1480,8 @@ void DriverInit()
     TermGetSize(cols, rows);
     if (cols == 0) cols = 80;
     if (rows == 0) rows = 25;
-    ScreenWidth = uint16_t(cols > 240 ? 240 : cols);
-    ScreenHeight = uint16_t(rows > 0xFFFF ? 0xFFFF : rows);
+    ScreenWidth = uint16_t(std::min(cols, kMaxScreenColumns));
+    ScreenHeight = uint16_t(std::min(rows, kMaxScreenRows));
     CursorX = CursorY = 0;
     cursorType = 255;
     ScreenColor = true;

@@ -493,6 +493,42 @@ TEST(TerminalDriver, ZeroSizeAndWideTerminals)
     }
 }
 
+// A terminal may report any size up to 65535 x 65535; the screen uses at
+// most kMaxScreenColumns x kMaxScreenRows of it, at start-up and when the
+// terminal is resized, so the buffers stay small.
+TEST(TerminalDriver, HugeReportedSizesAreCapped)
+{
+    struct Case {
+        int columns, rows;
+        int width, height;
+    };
+    const Case cases[] = {
+        {65535, 65535, kMaxScreenColumns, kMaxScreenRows},
+        {80, 5000, 80, kMaxScreenRows},
+        {500, 1000, kMaxScreenColumns, 1000},
+        {100, 999, 100, 999},
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", c.columns, c.rows);
+        EXPECT_EQ(c.width, ScreenWidth) << c.columns << " x " << c.rows;
+        EXPECT_EQ(c.height, ScreenHeight) << c.columns << " x " << c.rows;
+        EXPECT_EQ(size_t(c.width) * size_t(c.height), EnhancedVideoBuf.size());
+    }
+    // Resized to a huge size: the mode the program asks for (the terminal's
+    // size) is taken, capped.
+    Screen s("xterm", "C.UTF-8", 80, 25);
+    s.pty.Resize(300, 40000);
+    TVideoMode m{300, 40000, true};
+    EXPECT_TRUE(SetVideoMode(m));
+    EXPECT_EQ(kMaxScreenColumns, ScreenWidth);
+    EXPECT_EQ(kMaxScreenRows, ScreenHeight);
+    EXPECT_EQ(size_t(kMaxScreenColumns) * kMaxScreenRows, EnhancedVideoBuf.size());
+    ClearScreen(); // else the next update writes every cell
+    s.pty.Drain();
+    s.Set(3, kMaxScreenRows - 1, u"z");
+    EXPECT_NE(std::string::npos, s.Update().find('z'));
+}
+
 TEST(TerminalDriver, CursorShapeIsSentOnlyOnChange)
 {
     Screen s("xterm", "C.UTF-8", 4, 1);
