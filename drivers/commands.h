@@ -48,6 +48,11 @@ enum : uint16_t {
     cmListItemSelected = 56,  // broadcast, InfoPtr = the list viewer
     cmSystemClose = 57,       // the terminal asks the program to close
     cmRecordHistory = 60,     // broadcast
+    cmFind = 82,              // text editing: find, replace, search again,
+    cmReplace = 83,           // go to a line, redo
+    cmSearchAgain = 84,
+    cmGotoLine = 85,
+    cmRedo = 86,
     cmGrabDefault = 61,       // broadcast, InfoPtr = the button
     cmReleaseDefault = 62,    // broadcast, InfoPtr = the button
     cmDemoButton = 100,

@@ -399,13 +399,14 @@ uint32_t DecodeUtf8(uint8_t b);
 
 bool Pasting = false;
 bool PasteHadBreak = false;  // a line break was pasted: Enter follows the paste
+bool PasteAfterCr = false;   // the last pasted byte was a CR (its LF adds no break)
 int64_t PasteLastInput = 0;  // when the last pasted byte (or the start marker) came
 
 // The tree's handler for the start marker "\e[200~".
 void BeginPaste()
 {
     Pasting = true;
-    PasteHadBreak = false;
+    PasteHadBreak = PasteAfterCr = false;
     PasteLastInput = ClockMs();
 }
 
@@ -493,9 +494,17 @@ TEnhancedKeyEvent ReadPasted()
             EndPaste();
         return TakeQueuedKey();
     }
+    // Each line break (CR LF, LF or CR) comes as a pasted LF, for views
+    // that take several lines; single-line ones drop it and take the Enter
+    // that follows the paste.
+    const bool afterCr = PasteAfterCr;
+    PasteAfterCr = b == '\r';
     if (b == '\r' || b == '\n') {
         PasteHadBreak = true;
-        return NilEnhancedKeyEvent;
+        if (b == '\n' && afterCr)
+            return NilEnhancedKeyEvent;
+        QueuePasted('\n');
+        return TakeQueuedKey();
     }
     if ((b < 0x20 && b != TAB) || b == 0x7F)
         return NilEnhancedKeyEvent;
