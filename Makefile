@@ -33,6 +33,12 @@ run: deps
 install: deps
 	JOBS=$(JOBS) scripts/build-install $(INSTALL_BUILD) $(PREFIX)
 
+# The API reference from the public headers: $(BUILD)/docs/api/html/.
+docs: deps-package
+	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
+	cmake --build $(BUILD) --target docs
+	@echo "API reference: $(BUILD)/docs/api/html/index.html"
+
 # libkorvane0, libkorvane-dev and korvane-demo in build-deb/, checked with
 # lintian.
 deb: deps-package
