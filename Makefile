@@ -79,7 +79,7 @@ bench: build
 screenshots:
 	@scripts/install-deps screenshot
 	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo
+	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo korvane-gallery
 	scripts/screenshots $(BUILD)
 
 clean:
