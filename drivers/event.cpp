@@ -203,6 +203,7 @@ void GetKeyEvent(TEvent& event)
     event.KeyCode = NormalizeKeyCode(k.VirtualScanCode, k.ShiftState);
     event.UnicodeChar = k.UnicodeChar;
     event.KeyShift = KeyShiftFromState(k.ShiftState);
+    event.KeyFlags = k.Flags;
 }
 
 // ---- Mouse -------------------------------------------------------------------
