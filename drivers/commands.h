@@ -60,6 +60,7 @@ enum : uint16_t {
     cmDemoPrev = 205,
     cmAbout = 220,
     cmCursorChanged = 700,    // broadcast, InfoPtr = the view
+    cmUpdateTitle = 701,      // broadcast, InfoPtr = the editor whose file was renamed or saved
     cmTestDialog = 1003,
 };
 
