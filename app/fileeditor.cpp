@@ -82,6 +82,12 @@ bool TFileEditor::SaveAs()
     return true;
 }
 
+void TFileEditor::UpdateCommands(bool enable)
+{
+    TEditor::UpdateCommands(enable);
+    SetCmdState({cmSave, cmSaveAs}, enable);
+}
+
 bool TFileEditor::Save() { return FileName.empty() ? SaveAs() : SaveFile(); }
 
 void TFileEditor::HandleEvent(TEvent& event)

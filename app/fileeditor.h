@@ -27,6 +27,8 @@ public:
     // quitting): a modified text asks whether to save it first; Cancel, or
     // a save that fails, keeps it open.
     bool Valid(uint16_t command) override;
+    // cmSave and cmSaveAs too.
+    void UpdateCommands(bool enable = true) override;
 
     // Reads FileName; false (after telling why) when it cannot be read.
     bool LoadFile();

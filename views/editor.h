@@ -125,7 +125,7 @@ public:
 
     // Enables cmCut, cmCopy, cmClear, cmPaste, cmUndo and cmRedo by what can
     // act now (disables them all with enable false).
-    void UpdateCommands(bool enable = true);
+    virtual void UpdateCommands(bool enable = true);
 
     // The column of a position, and the position of the cell that covers a
     // column of a line (the line's end beyond it).
