@@ -59,7 +59,7 @@ void TEditApp::InitMenuBar()
         NewSubMenu(u"~S~earch", hcNoContext, NewMenu(
             NewItem(u"~F~ind...", u"", kbNoKey, cmFind, hcNoContext,
             NewItem(u"~R~eplace...", u"", kbNoKey, cmReplace, hcNoContext,
-            NewItem(u"~S~earch again", u"Ctrl+L", GetCtrlCode(u'l'), cmSearchAgain, hcNoContext,
+            NewItem(u"~S~earch again", u"Ctrl+L", GetCtrlCode(u'L'), cmSearchAgain, hcNoContext,
             NewLine(
             NewItem(u"~G~o to line...", u"", kbNoKey, cmGotoLine, hcNoContext, nullptr)))))),
         NewSubMenu(u"~W~indow", hcNoContext, NewMenu(StdWindowMenuItems(nullptr)), nullptr))))));

@@ -47,6 +47,18 @@ public:
     {
         return WaitFor([&](const Screen& r) { return r[size_t(y)].find(text) != std::string::npos; }, s);
     }
+    // Some row shows text.
+    bool Shows(const std::string& text, Screen* s)
+    {
+        return WaitFor(
+            [&](const Screen& r) {
+                for (const std::string& row : r)
+                    if (row.find(text) != std::string::npos)
+                        return true;
+                return false;
+            },
+            s);
+    }
     // The first text row, trailing blanks and the border left out.
     bool Line(int y, const std::string& text, Screen* s)
     {
@@ -90,18 +102,37 @@ TEST(EditE2E, PastedLinesAndSaveChangesOnQuit)
     ASSERT_TRUE(pane.Line(4, "end", &s)) << Dump(s);
     ASSERT_TRUE(pane.Line(3, "two", &s)) << Dump(s);
     pane.Keys({"M-x"});
-    ASSERT_TRUE(pane.WaitFor(
-        [](const Screen& r) {
-            for (const std::string& row : r)
-                if (row.find("Save changes?") != std::string::npos)
-                    return true;
-            return false;
-        },
-        &s))
-        << Dump(s);
+    ASSERT_TRUE(pane.Shows("Save changes?", &s)) << Dump(s);
     pane.Keys({"y"});
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(ReadFile(f.file), "one\ntwo\nend\n");
+}
+
+} // namespace
+
+namespace {
+
+// Search > Find through its dialog, then Go to line through its box.
+TEST(EditE2E, FindAndGotoLineDialogs)
+{
+    EditFiles f("alpha\nbeta gamma\ngamma\n");
+    EditPane pane(f);
+    Screen s;
+    ASSERT_TRUE(pane.Line(2, "alpha", &s)) << Dump(s);
+    pane.Keys({"M-s", "f"});
+    ASSERT_TRUE(pane.Shows("Text to find", &s)) << Dump(s);
+    pane.Type("gamma");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Row(23, " 2:11 ", &s)) << Dump(s); // the match selected, the caret after it
+    pane.Keys({"C-l"});
+    ASSERT_TRUE(pane.Row(23, " 3:6 ", &s)) << Dump(s);
+    pane.Keys({"M-s", "g"});
+    ASSERT_TRUE(pane.Shows("Line number", &s)) << Dump(s);
+    pane.Type("1");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Row(23, " 1:1 ", &s)) << Dump(s);
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
 }
 
 } // namespace
