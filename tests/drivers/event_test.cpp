@@ -401,7 +401,7 @@ TEST_F(KeyEvents, KeysOfAPasteAreMarked)
     struct {
         uint16_t code;
         bool fromPaste;
-    } expected[] = {{0x0061, true}, {0x0062, true}, {kbEnter, true}, {kbEnter, false}};
+    } expected[] = {{0x0061, true}, {0x000A, true}, {0x0062, true}, {kbEnter, true}, {kbEnter, false}};
     for (const auto& x : expected) {
         const TEvent e = NextKey();
         ASSERT_EQ(e.What, evKeyDown);
