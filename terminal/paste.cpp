@@ -10,6 +10,7 @@ namespace {
 struct TPaste {
     bool Pasting = false;
     bool HadBreak = false;  // a line break was pasted: Enter follows the paste
+    bool AfterCr = false;   // the last pasted byte was a CR (its LF adds no break)
     int64_t LastInput = 0;  // when the last pasted byte (or the start marker) came
 
     void Reset() { *this = TPaste{}; }
@@ -53,7 +54,7 @@ bool ReadPasteEnd()
 bool BeginPaste()
 {
     Paste.Pasting = true;
-    Paste.HadBreak = false;
+    Paste.HadBreak = Paste.AfterCr = false;
     Paste.LastInput = KeyboardClockMs();
     return true;
 }
@@ -95,9 +96,17 @@ TEnhancedKeyEvent ReadPasted(bool utf8)
             EndPaste();
         return TakeQueuedKey();
     }
+    // Each line break (CR LF, LF or CR) comes as a pasted LF, for views
+    // that take several lines; single-line ones drop it and take the Enter
+    // that follows the paste.
+    const bool afterCr = Paste.AfterCr;
+    Paste.AfterCr = b == '\r';
     if (b == '\r' || b == '\n') {
         Paste.HadBreak = true;
-        return NilEnhancedKeyEvent;
+        if (b == '\n' && afterCr)
+            return NilEnhancedKeyEvent;
+        QueuePasted('\n');
+        return TakeQueuedKey();
     }
     if ((b < 0x20 && b != '\t') || b == 0x7F)
         return NilEnhancedKeyEvent;

@@ -2,9 +2,10 @@
 // Bracketed paste: the text a terminal marks with "\e[200~" and "\e[201~"
 // is text, never keys. Each character becomes a key of its own with Flags
 // kfPasted and no scan code; control characters other than TAB are
-// dropped; line breaks are held back and, when the paste had any, one
-// Enter (also marked kfPasted) follows its end. A paste whose end marker
-// never comes ends after PasteTimeoutMs without input.
+// dropped; each line break (CR LF, LF or a CR alone) comes as one pasted LF,
+// and when the paste had any, one Enter (also marked kfPasted) follows its
+// end (views of one line drop the LF keys and take the Enter). A paste
+// whose end marker never comes ends after PasteTimeoutMs without input.
 #include <cstdint>
 
 #include "terminal/keyboard.h"

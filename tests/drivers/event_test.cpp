@@ -401,7 +401,7 @@ TEST_F(KeyEvents, KeysOfAPasteAreMarked)
     struct {
         uint16_t code;
         bool fromPaste;
-    } expected[] = {{0x0061, true}, {0x0062, true}, {kbEnter, true}, {kbEnter, false}};
+    } expected[] = {{0x0061, true}, {0x000A, true}, {0x0062, true}, {kbEnter, true}, {kbEnter, false}};
     for (const auto& x : expected) {
         const TEvent e = NextKey();
         ASSERT_EQ(e.What, evKeyDown);
@@ -422,7 +422,8 @@ protected:
         static int64_t minute = 600;
         minute += 1;
         base_ = minute * 60;
-        InitDrivers(); // detects the mouse: the button count is set below
+        ResetDrivers(); // no button held or click remembered by an earlier test
+        InitDrivers();  // detects the mouse: the button count is set below
         SetWallClock(FakeClock);
         Tick(0);
         savedCount_ = ButtonCount;
