@@ -163,16 +163,14 @@ void Rebuild()
     }
 }
 
-// Brings the index in line with the block.
+// Brings the index in line with the block (which exists).
 void Sync()
 {
-    if (shadowOf == HistoryBlock && HistoryBlock && HistoryUsed == int32_t(shadow.size()) &&
+    if (shadowOf == HistoryBlock && HistoryUsed == int32_t(shadow.size()) &&
         std::memcmp(HistoryBlock, shadow.data(), shadow.size()) == 0)
         return;
-    if (shadowOf != HistoryBlock || HistoryBlock || !shadow.empty()) {
-        Rebuild();
-        TakeShadow();
-    }
+    Rebuild();
+    TakeShadow();
 }
 
 // Removes the entry at position at of the index, and its bytes.

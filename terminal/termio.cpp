@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -76,9 +77,13 @@ void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes)
     TRestoreEntry& e = restore[slot];
     e.length = 0;
     if (bytes.size() > e.capacity) {
-        // Grown to at least twice the size: a few replacements at most.
+        // Grown to at least twice the size: a few replacements at most. The
+        // storage replaced stays allocated and listed.
+        static std::vector<char*>* retired = new std::vector<char*>;
         size_t capacity = std::max(bytes.size(), 2 * e.capacity);
-        e.bytes = new char[capacity];
+        char* old = e.bytes.exchange(new char[capacity]);
+        if (old != e.inlineBytes)
+            retired->push_back(old);
         e.capacity = capacity;
     }
     std::memcpy(e.bytes, bytes.data(), bytes.size());
