@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <vector>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -70,6 +69,13 @@ struct TRestoreEntry {
 // Written only outside signal handlers.
 TRestoreEntry restore[rsCount];
 
+// Storage a slot grew out of stays here, reachable to the end (a handler
+// may still be reading it). Each replacement at least doubles the size, so
+// a slot never needs more entries than this.
+constexpr int MaxRetired = 48;
+char* retired[rsCount][MaxRetired];
+int retiredCount[rsCount];
+
 } // namespace
 
 void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes)
@@ -77,14 +83,13 @@ void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes)
     TRestoreEntry& e = restore[slot];
     e.length = 0;
     if (bytes.size() > e.capacity) {
-        // Grown to at least twice the size: a few replacements at most. The
-        // storage replaced stays allocated and listed.
-        static std::vector<char*>* retired = new std::vector<char*>;
+        // Grown to at least twice the size: a few replacements at most.
         size_t capacity = std::max(bytes.size(), 2 * e.capacity);
-        char* old = e.bytes.exchange(new char[capacity]);
-        if (old != e.inlineBytes)
-            retired->push_back(old);
+        char* old = e.bytes;
+        e.bytes = new char[capacity];
         e.capacity = capacity;
+        if (old != e.inlineBytes && retiredCount[slot] < MaxRetired)
+            retired[slot][retiredCount[slot]++] = old;
     }
     std::memcpy(e.bytes, bytes.data(), bytes.size());
     e.length = bytes.size();

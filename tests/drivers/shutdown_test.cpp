@@ -111,6 +111,7 @@ void OnClaimedUsr1(int)
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("COLORTERM");
     unsetenv("ZEM_DISABLE_SGR_EXT_MODE_MOUSE");
+    unsetenv("KORVANE_DISABLE_SGR_MOUSE");
 
     // The handlers run against the default dispositions, whatever the test
     // runner (or a sanitizer) installed.
