@@ -12,11 +12,9 @@
 // y (signed 16-bit, scaled so that some land far outside the screen and
 // beyond what a terminal reports) and a 16-bit key code (its low byte is
 // also the character and the command).
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "dialogs/button.h"
 #include "dialogs/label.h"
@@ -56,10 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     root->Redraw();
     root->RunEvents();
 
-    const std::vector<TEnhancedVideoCell> shown = EnhancedVideoBuf;
+    const TEnhancedVideoBuf shown = EnhancedVideoBuf;
     TEnhancedVideoCell stale;
     stale.SetText(u"\u00A4");
-    std::fill(EnhancedVideoBuf.begin(), EnhancedVideoBuf.end(), stale);
+    EnhancedVideoBuf.assign(EnhancedVideoBuf.size(), stale);
     root->Redraw();
     for (size_t i = 0; i < shown.size(); ++i)
         if (!(shown[i] == EnhancedVideoBuf[i])) {
