@@ -4,9 +4,7 @@
 // was: not a byte of escape sequences, the same settings.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
@@ -16,24 +14,6 @@
 #include "support/pty_terminal.h"
 
 namespace {
-
-// What is waiting on fd, once the writer is done (it may stay open).
-std::string ReadWaiting(int fd)
-{
-    std::string out;
-    for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0)
-            break;
-        char buf[4096];
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, size_t(n));
-        else if (!(n < 0 && errno == EINTR))
-            break;
-    }
-    return out;
-}
 
 bool SameSettings(const termios& a, const termios& b)
 {
@@ -81,8 +61,8 @@ TEST(DemoStartupErrors, SayWhyExitWithOneAndLeaveTheTerminalAlone)
         close(out[1]);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        const std::string shown = ReadWaiting(master);
-        const std::string piped = ReadWaiting(out[0]);
+        const std::string shown = korvane::test::ReadUntilQuiet(master, 100);
+        const std::string piped = korvane::test::ReadUntilQuiet(out[0], 100);
         ASSERT_TRUE(WIFEXITED(status)) << c.name;
         EXPECT_EQ(WEXITSTATUS(status), 1) << c.name;
         const std::string general = "Video initialization failed.";
