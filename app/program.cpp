@@ -20,6 +20,7 @@
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "views/commandset.h"
+#include "views/textviewer.h"
 
 extern char** environ;
 
@@ -232,6 +233,7 @@ void TProgram::Idle()
         CommandSetChanged = false;
         Message(this, evBroadcast, cmCommandSetChanged, nullptr);
     }
+    TTextViewer::PollFollowing();
     GiveUpTimeSlice();
 }
 

@@ -106,6 +106,8 @@ void SizeBuffers()
     }
     bufferColumns = ScreenWidth;
     bufferRows = ScreenHeight;
+    EnhancedVideoBuf.SetColumns(ScreenWidth);
+    OldEnhancedVideoBuf.SetColumns(ScreenWidth);
 }
 
 void ReleaseBuffers()

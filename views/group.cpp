@@ -1,5 +1,7 @@
 #include "views/group.h"
 
+#include <utility>
+
 #include "drivers/screen.h"
 #include "terminal/video.h"
 #include "views/datalayout.h"
@@ -480,7 +482,7 @@ void TGroup::Draw()
         return;
     }
     if (Size.X > 0 && Size.Y > 0 && Buffer->size() >= size_t(Size.X) * size_t(Size.Y))
-        WriteBuf(0, 0, Size.X, Size.Y, Buffer->data());
+        WriteBuf(0, 0, Size.X, Size.Y, std::as_const(*Buffer).data());
 }
 
 } // namespace korvane

@@ -6,7 +6,7 @@
 // records of all its children in one block.
 #include <cstdint>
 
-#include "terminal/cell.h"
+#include "terminal/cellbuffer.h"
 #include "views/view.h"
 
 namespace korvane {

@@ -87,7 +87,7 @@ void CopyToBuffer(TGroup* g, int32_t x1, int32_t x2, int shadows, const TWriteRo
     const size_t base = size_t(w.row) * size_t(width);
     if (base + size_t(x2) > buf.size())
         return;
-    TEnhancedVideoCell* dst = buf.data() + base;
+    TEnhancedVideoCell* dst = buf.WriteCells(base, size_t(width)); // marks the row
     const TEnhancedVideoCell* src = w.source - w.offset;
     const bool cutOldPair = x2 < width && CellIsWide(dst[x2 - 1]);
     for (int32_t c = x1; c < x2; ++c) {
