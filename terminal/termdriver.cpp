@@ -814,6 +814,20 @@ int UncertainOverhang(std::u16string_view text)
     return std::clamp(columns, 0, 6);
 }
 
+// A cell whose cluster terminals may draw at another width than its own
+// or join in part to the cell before it (tmux puts what follows a joiner
+// into the cell on its left): as AppendCluster finds it.
+bool UncertainCell(const TEnhancedVideoCell& cell)
+{
+    if (OutputCodePage != cpUtf8)
+        return false;
+    if (!cell.HoldsString()) {
+        const char16_t unit = cell.FirstUnit();
+        return unit >= 0x300 && !U16_IS_SURROGATE(unit) && IsZeroWidthCodePoint(unit);
+    }
+    return ClusterWidthUncertain(cell.TextView(), TerminalTable == ttXterm);
+}
+
 // Writes one non-blank cell at the current position; true when the
 // terminal's cursor column is not known after it.
 bool WriteCell(TUpdate& u, const TEnhancedVideoCell& cell)
@@ -1159,6 +1173,17 @@ void TerminalUpdate(bool force)
                 bool unchanged = n == o;
                 if (unchanged && w >= 2 && c < width)
                     unchanged = nrow[c] == orow[c];
+                // Before a changed cell of uncertain width (in what it shows
+                // or what it showed) this one is written again: the terminal
+                // may have drawn part of that cluster over it.
+                if (unchanged && c + w <= count && changedAt(c + w)) {
+                    const TEnhancedVideoCell& next = nrow[c + w - 1];
+                    const TEnhancedVideoCell& shownNext = orow[c + w - 1];
+                    if ((next.HoldsString() || next.FirstUnit() >= 0x300 || shownNext.HoldsString() ||
+                         shownNext.FirstUnit() >= 0x300) &&
+                        (UncertainCell(next) || UncertainCell(shownNext)))
+                        unchanged = false;
+                }
                 if (unchanged && !u.mustSetPosition && known.lookKnown) {
                     // Up to three cheap cells (printable ASCII or blanks,
                     // that need no change of look) before the next changed

@@ -441,6 +441,35 @@ TEST(TerminalDriver, CellsAnUncertainClusterMayCoverAreWrittenAgain)
     EXPECT_BYTES("\e[36m" + family + "\e[3G\e[37mcdefgh\r", s.Update());
 }
 
+// tmux joins what follows a joiner to the cell on its left, so a change to
+// or from a cluster of uncertain width writes the cell before it again.
+TEST(TerminalDriver, TheCellBeforeAChangedUncertainClusterIsWrittenAgain)
+{
+    const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    struct Case {
+        const char* name;
+        std::u16string before, after;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"typed over a blank", u" ", family, true},
+        {"deleted", family, u"Y", true},
+        {"replaced by a flag", family, u"\U0001F1E8\U0001F1FF", true},
+        {"letters", u"a", u"b", false},
+        {"a wide character", u"a", u"\u6253", false},
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", 12, 1);
+        s.Set(3, 0, u"X");
+        s.Set(4, 0, c.before);
+        s.Update();
+        s.Set(4, 0, c.after);
+        const std::string out = s.Update();
+        EXPECT_EQ(c.rewritten, out.find('X') != std::string::npos) << c.name << ": " << Shown(out);
+        EXPECT_EQ(c.rewritten, out.rfind("\e[4G", 0) == 0 || out.rfind("\e[3C", 0) == 0) << c.name << ": " << Shown(out);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Clusters, UncertainWidths,
     ::testing::Values(UncertainCase{"Flag", u"\U0001F1E8\U0001F1FF", true, true},
