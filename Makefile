@@ -7,7 +7,7 @@ CMAKE_GEN  := -G Ninja
 PREFIX     ?= /usr/local
 CONFIGURE  := cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: deps deps-test build run install test test-unit test-sanitize test-package fuzz bench screenshots clean
+.PHONY: deps deps-test build run install test test-unit test-shuffle test-sanitize test-package fuzz bench screenshots clean
 
 deps:
 	@scripts/install-deps
@@ -34,6 +34,11 @@ build: deps-test
 
 test-unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test program once more, its tests shuffled and repeated in one
+# process: no test may lean on what an earlier one left behind.
+test-shuffle: build
+	scripts/run-shuffled $(BUILD)
 
 $(SAN_BUILD)/build.ninja: | deps-test
 	cmake -S . -B $(SAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BENCH=OFF

@@ -70,6 +70,11 @@ uint32_t TCluster::DataSize()
     return sizeof(Value);
 }
 
+uint32_t TCluster::DataAlign()
+{
+    return alignof(decltype(Value));
+}
+
 uint16_t TCluster::GetHelpCtx()
 {
     if (HelpCtx == hcNoContext)

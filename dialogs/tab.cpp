@@ -5,6 +5,7 @@
 
 #include "drivers/drawbuf.h"
 #include "drivers/hotletter.h"
+#include "views/datalayout.h"
 
 namespace korvane {
 
@@ -202,27 +203,30 @@ void TTab::SelectTab(int index)
 
 uint32_t TTab::DataSize()
 {
-    uint32_t total = 0;
-    ForEachPageView(TabDefs, [&](TView* v) { total += v->DataSize(); });
-    return total;
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { layout.Add(v); });
+    return layout.Size();
+}
+
+uint32_t TTab::DataAlign()
+{
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { layout.Add(v); });
+    return layout.Align();
 }
 
 void TTab::GetData(void* rec)
 {
-    auto* part = static_cast<uint8_t*>(rec);
-    ForEachPageView(TabDefs, [&](TView* v) {
-        v->GetData(part);
-        part += v->DataSize();
-    });
+    auto* base = static_cast<uint8_t*>(rec);
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { v->GetData(base + layout.Add(v)); });
 }
 
 void TTab::SetData(void* rec)
 {
-    auto* part = static_cast<uint8_t*>(rec);
-    ForEachPageView(TabDefs, [&](TView* v) {
-        v->SetData(part);
-        part += v->DataSize();
-    });
+    auto* base = static_cast<uint8_t*>(rec);
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { v->SetData(base + layout.Add(v)); });
 }
 
 bool TTab::Valid(uint16_t command)

@@ -48,6 +48,11 @@ enum : uint16_t {
     cmListItemSelected = 56,  // broadcast, InfoPtr = the list viewer
     cmSystemClose = 57,       // the terminal asks the program to close
     cmRecordHistory = 60,     // broadcast
+    cmFind = 82,              // text editing: find, replace, search again,
+    cmReplace = 83,           // go to a line, redo
+    cmSearchAgain = 84,
+    cmGotoLine = 85,
+    cmRedo = 86,
     cmGrabDefault = 61,       // broadcast, InfoPtr = the button
     cmReleaseDefault = 62,    // broadcast, InfoPtr = the button
     cmDemoButton = 100,
@@ -55,6 +60,12 @@ enum : uint16_t {
     cmDemoPrev = 205,
     cmAbout = 220,
     cmCursorChanged = 700,    // broadcast, InfoPtr = the view
+    cmFileFocused = 800,      // broadcast, InfoPtr = the focused TDirEntry (nil: none)
+    cmFileChosen = 801,       // broadcast, InfoPtr = the file list: Enter or double click
+    cmFileGoUp = 802,         // broadcast: to the directory above
+    cmFileHidden = 803,       // broadcast: hidden files shown or not
+    cmChDirButton = 804,      // the directory dialog's Chdir button
+    cmRevert = 805,           // the directory dialog's Revert button
     cmTestDialog = 1003,
 };
 

@@ -24,14 +24,25 @@ TMessageHandler MessageHandler = nullptr;
 namespace {
 
 // Mouse state between events.
-uint8_t lastButtons = 0;
-TPoint lastWhere;
-uint8_t downButtons = 0;
-TPoint downWhere;
-uint32_t downTicks = 0;
-uint32_t autoTicks = 0; // 0: no button held
-uint32_t autoDelay = 0;
-uint8_t wheelDown = 0;  // wheel bits of a step whose release has not come yet
+struct TMouseState {
+    uint8_t lastButtons = 0;
+    TPoint lastWhere;
+    uint8_t downButtons = 0;
+    TPoint downWhere;
+    uint32_t downTicks = 0;
+    uint32_t autoTicks = 0; // 0: no button held
+    uint32_t autoDelay = 0;
+    uint8_t wheelDown = 0;  // wheel bits of a step whose release has not come yet
+};
+TMouseState mouse;
+uint8_t& lastButtons = mouse.lastButtons;
+TPoint& lastWhere = mouse.lastWhere;
+uint8_t& downButtons = mouse.downButtons;
+TPoint& downWhere = mouse.downWhere;
+uint32_t& downTicks = mouse.downTicks;
+uint32_t& autoTicks = mouse.autoTicks;
+uint32_t& autoDelay = mouse.autoDelay;
+uint8_t& wheelDown = mouse.wheelDown;
 
 constexpr uint8_t RealButtons = mbLeftButton | mbRightButton | mbMiddleButton;
 constexpr uint8_t WheelBits = mbScrollWheelUp | mbScrollWheelDown;
@@ -43,6 +54,7 @@ int queuePut = 0;
 int queueTake = 0;
 
 bool driversStarted = false;
+bool handlersInstalled = false; // process-wide: registered once, never again
 
 void SystemWallClock(int64_t& seconds, int64_t& microseconds)
 {
@@ -87,10 +99,21 @@ void InitDrivers()
     ButtonCount = DetectMouse();
     GetVideoMode(ScreenMode);
     InitSystemMsg();
+    if (handlersInstalled)
+        return;
+    handlersInstalled = true;
     std::atexit(DriversExitHandler);
     InstallTerminalSignalHandlers();
     InstallSuspendHandlers();
     InstallTerminateHandler();
+}
+
+void ResetDrivers()
+{
+    mouse = TMouseState{};
+    queueCount = queuePut = queueTake = 0;
+    MouseWhere = TPoint{};
+    driversStarted = false;
 }
 
 void InitEvents()

@@ -101,8 +101,10 @@ enum : uint16_t {
     kbCtrlF5 = 0x6200,
     kbAltF3 = 0x6A00,
     kbCtrlLeft = 0x7300,
+    kbCtrlEnd = 0x7500,
     kbCtrlRight = 0x7400,
     kbCtrlPgDn = 0x7600,
+    kbCtrlHome = 0x7700,
     kbCtrlPgUp = 0x8400,
     kbF11 = 0x8500,
     kbF12 = 0x8600,
@@ -236,6 +238,12 @@ uint8_t KeyShiftFromState(uint32_t shiftState);
 // once; every entry point that needs it calls it, so calling it directly is
 // optional.
 void InitDrivers();
+// Puts the event layer back as before its start-up: no button held, no
+// click remembered, an empty queue, and the drivers not started, so the
+// next InitDrivers detects the terminal and the mouse again (the handlers
+// stay registered: they are process-wide). For a process that runs a new
+// program after fork, and for test fixtures.
+void ResetDrivers();
 // Starts mouse events (when a mouse is present) and the system-event source.
 void InitEvents();
 // Stops the system-event source and the terminal mouse.

@@ -15,6 +15,7 @@
 #include "terminal/consolekeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
+#include "terminal/profile.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -40,16 +41,6 @@ constexpr TEnhancedShiftState ssAnyAlt = ShiftBit(essAlt) | ShiftBit(essLeftAlt)
 constexpr TEnhancedShiftState ssAnyCtrl = ShiftBit(essCtrl) | ShiftBit(essLeftCtrl) | ShiftBit(essRightCtrl);
 constexpr TEnhancedShiftState ssAnyShift = ShiftBit(essShift) | ShiftBit(essLeftShift) | ShiftBit(essRightShift);
 
-bool StartsWith(const char* s, const char* prefix)
-{
-    return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
-
-bool TermIs(const char* prefix)
-{
-    return StartsWith(std::getenv("TERM"), prefix);
-}
-
 // ---- Sequence tree -----------------------------------------------------------
 
 struct TTreeElement {
@@ -64,11 +55,12 @@ struct TTreeElement {
     void (*SpecialHandler)() = nullptr;
 };
 
-// The tree depends on TERM alone, so one is built for each TERM the first
-// time a keyboard starts with it and kept: starting the keyboard again
-// (after a shell, a suspend, or for every fuzz input) builds nothing.
+// The tree depends on the profile's key quirks alone, so one is built for
+// each set of them the first time a keyboard starts with it and kept:
+// starting the keyboard again (after a shell, a suspend, or for every fuzz
+// input) builds nothing.
 struct TSequenceTree {
-    std::string Term;
+    uint32_t Form = 0; // TreeForm of the profile it was built for
     TTreeElement* Roots[256] = {};
     std::vector<std::unique_ptr<TTreeElement>> Nodes;
 };
@@ -134,14 +126,17 @@ void AddHandler(const char* seq, void (*handler)())
 
 void BeginPaste();
 
-void BuildTree()
+// What of a profile shapes the tree.
+uint32_t TreeForm(const TTerminalProfile& p) { return p.Keys; }
+
+void BuildTree(const TTerminalProfile& profile)
 {
     AddHandler("\033[M", DecodeNormalMouseReport);
     AddHandler("\033[<", DecodeSgrMouseReport);
     AddHandler("\033[200~", BeginPaste);
     // Terminal answers: the screen driver takes the mode reports it asked for.
     AddHandler("\033[?", DecodeTerminalAnswer);
-    if (TermIs("cons")) {
+    if (profile.HasKeys(kqDelIsDelete)) {
         AddSequence("\x7f", 0, 0x53, 0);
         AddSequence("\033\x7f", 0, 0xA3, ssAlt);
     } else {
@@ -152,26 +147,24 @@ void BuildTree()
         AddSequence(k.Sequence, k.CharValue, k.ScanValue, k.ShiftValue);
     // st's Insert; its Delete "\e[P" is F4 on the terminals with SCO keys.
     AddSequence("\033[4h", 0, 0x52, 0);
-    const char* term = std::getenv("TERM");
-    if (term && (std::strcmp(term, "st") == 0 || StartsWith(term, "st-")))
+    if (profile.HasKeys(kqStKeys))
         AddSequence("\033[P", 0, 0x53, 0);
 }
 
-// Puts the tree for the current TERM in use, building it if it is new.
-void UseTree()
+// Puts the tree for the profile in use, building it if it is new.
+void UseTree(const TTerminalProfile& profile)
 {
-    const char* term = std::getenv("TERM");
-    const std::string key = term ? term : "";
+    const uint32_t form = TreeForm(profile);
     for (const auto& t : Trees)
-        if (t->Term == key) {
+        if (t->Form == form) {
             RootNodes = t->Roots;
             return;
         }
     Trees.push_back(std::make_unique<TSequenceTree>());
     Building = Trees.back().get();
-    Building->Term = key;
+    Building->Form = form;
     RootNodes = Building->Roots;
-    BuildTree();
+    BuildTree(profile);
     Building = nullptr;
 }
 
@@ -399,13 +392,14 @@ uint32_t DecodeUtf8(uint8_t b);
 
 bool Pasting = false;
 bool PasteHadBreak = false;  // a line break was pasted: Enter follows the paste
+bool PasteAfterCr = false;   // the last pasted byte was a CR (its LF adds no break)
 int64_t PasteLastInput = 0;  // when the last pasted byte (or the start marker) came
 
 // The tree's handler for the start marker "\e[200~".
 void BeginPaste()
 {
     Pasting = true;
-    PasteHadBreak = false;
+    PasteHadBreak = PasteAfterCr = false;
     PasteLastInput = ClockMs();
 }
 
@@ -493,9 +487,17 @@ TEnhancedKeyEvent ReadPasted()
             EndPaste();
         return TakeQueuedKey();
     }
+    // Each line break (CR LF, LF or CR) comes as a pasted LF, for views
+    // that take several lines; single-line ones drop it and take the Enter
+    // that follows the paste.
+    const bool afterCr = PasteAfterCr;
+    PasteAfterCr = b == '\r';
     if (b == '\r' || b == '\n') {
         PasteHadBreak = true;
-        return NilEnhancedKeyEvent;
+        if (b == '\n' && afterCr)
+            return NilEnhancedKeyEvent;
+        QueuePasted('\n');
+        return TakeQueuedKey();
     }
     if ((b < 0x20 && b != TAB) || b == 0x7F)
         return NilEnhancedKeyEvent;
@@ -1141,9 +1143,10 @@ void LeaveRawMode()
 
 void DriverInit()
 {
+    const TTerminalProfile& profile = ResolveTerminalProfile();
     ResetInputState();
     EscDelayFromEnvironment(EscDelayMs);
-    Utf8Input = LangIsUtf8();
+    Utf8Input = profile.Utf8;
     // The take-over comes first, so that raw mode goes to the console it
     // may have put on standard input.
     ConsoleMode = false;
@@ -1166,13 +1169,13 @@ void DriverInit()
             CtrlPrefix = 0x17;
         // The terminal set-up bytes only go to a terminal, never into a
         // file that standard output was redirected to.
-        if (TermIs("xterm") && isatty(TerminalOutputFd) == 1) {
+        if (profile.MetaSendsEscape && isatty(TerminalOutputFd) == 1) {
             TermSetRestoreBytes(rsKeyboard, "\033[?1036r");
             TermWrite("\033[?1036s\033[?1036h");
             XtermMeta = XtermMetaSaved = true;
         }
     }
-    UseTree();
+    UseTree(profile);
 }
 
 void DriverDone()

@@ -18,21 +18,6 @@
 
 namespace korvane {
 
-#define SO "\x0E"
-#define SI "\x0F"
-
-const TTerminalCapabilities TerminalTables[ttCount] = {
-    {"ansi", {"\e[11m", "\e[10m", "\e[H\e[J", "\e[H", "", "", "", "", "", "", "", ""}},
-    {"cons", {"", "", "\e[H\e[J", "\e[H", "\e[=0C", "\e[=1C", "\e[=1C", "", "", "", "", ""}},
-    {"linux", {"\e[11m", "\e[10m", "\e[H\e[J", "\e[H", "\e[?25h\e[?0c", "\e[?0c", "\e[?6c", "\e[?1c", "", "", "", ""}},
-    {"vt100", {SO, SI, "\e[H\e[J", "\e[H", "", "", "", "", "", "", "\e[?7l", "\e(B\e)0"}},
-    {"vt220", {"\e(0", "\e(B", "\e[H\e[J", "\e[H", "", "", "", "", "", "", "\e[?7l", "\e)0"}},
-    {"xterm",
-     {SO, SI, "\e[H\e[2J", "\e[H", "\e[?12l\e[?25h", "\e[?12;25h", "\e[?12;25h", "\e[?25l", "\e[?1049h",
-      "\e[?1049l", "\e[?7l", "\e(B\e)0"}},
-    {"beterm", {"", "", "\e[H\e[J", "\e[H", "\e[?25h", "", "", "\e[?25l", "", "", "", ""}},
-};
-
 uint16_t OutputCodePage = cpLatin1;
 TTerminalKind TerminalKind = tmOrdinary;
 TTerminalTable TerminalTable = ttVt100;
@@ -41,20 +26,6 @@ bool BrightViaHighCodes = false;
 TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate, ConsoleDeviceSetCursor};
 
 namespace {
-
-struct TFamilyName {
-    const char* name;
-    TTerminalTable table;
-};
-const TFamilyName familyNames[] = {
-    {"ansi", ttAnsi},     {"cons", ttCons},   {"eterm", ttXterm},  {"gnome", ttXterm},
-    {"konsole", ttXterm}, {"rxvt", ttXterm},  {"screen", ttXterm}, {"xterm", ttXterm},
-    {"linux", ttLinux},   {"vt100", ttVt100}, {"vt220", ttVt220},  {"beterm", ttBeterm},
-    // Terminals of today that speak xterm's sequences under names of their
-    // own ("st" alone is matched whole, below).
-    {"tmux", ttXterm},    {"alacritty", ttXterm}, {"foot", ttXterm}, {"st-", ttXterm},
-    {"wezterm", ttXterm}, {"contour", ttXterm},
-};
 
 std::string lineDrawOn, lineDrawOff;
 uint16_t cursorType = 255;
@@ -625,9 +596,10 @@ struct TKnownState {
 };
 TKnownState known;
 
-// Answers to the mode requests sent at start-up.
-bool syncOutput = false; // mode 2026 (synchronized output) confirmed
-int marginAnswer = 0;    // 1 or 2 when mode 69 (left and right margins) is known
+// Answers to the mode requests sent at start-up, kept in the profile: mode 2026 (synchronized
+// output) confirmed; 1 or 2 when mode 69 (left and right margins) is known.
+const bool& syncOutput = ActiveTerminalProfile.SynchronizedOutput;
+const int& marginAnswer = ActiveTerminalProfile.LeftRightMargins;
 
 // Erased cells take the current background colour (so erasing can stand in
 // for writing blanks).
@@ -895,10 +867,7 @@ std::vector<int> unknownFrom, unknownTo;
 
 bool ScrollRegionsUsable()
 {
-    if (TerminalKind != tmOrdinary)
-        return false;
-    return TerminalTable == ttXterm || TerminalTable == ttLinux || TerminalTable == ttVt100 ||
-           TerminalTable == ttVt220;
+    return TerminalKind == tmOrdinary && TerminalProfile().ScrollRegions;
 }
 
 // Appends "\e[" n final, n left out when it is 1.
@@ -1399,25 +1368,23 @@ std::string_view UpdateRestoreBytes()
 {
     if (TerminalKind != tmOrdinary)
         return "";
-    if (TerminalTable == ttXterm)
+    if (TerminalProfile().ModeRequests)
         return "\e[?2026l\e[r\e[?69l";
     return ScrollRegionsUsable() ? "\e[r" : "";
 }
 
-// What the update relies on beyond the family's table. Erasing fills with
-// the current background on the xterm family and the Linux console, but
-// not on GNU screen (whose TERM starts with "screen"). And it asks the
-// terminal whether it knows synchronized output (mode 2026) and left and
-// right margins (mode 69); the key reader hands the answers to
-// TerminalModeAnswer. Only on the xterm family, and only while the input
-// does not echo, so that an answer never shows up on the screen.
+// What the update relies on beyond the family's table: whether erasing
+// fills with the current background (the profile knows), and whether the
+// terminal knows synchronized output (mode 2026) and left and right margins
+// (mode 69), which it is asked; the key reader hands the answers to
+// TerminalModeAnswer. Only where the profile says the terminal answers
+// mode requests, and only while the input does not echo, so that an answer
+// never shows up on the screen.
 void LearnTerminalFeatures()
 {
-    const char* term = std::getenv("TERM");
-    const bool screen = term && std::strncmp(term, "screen", 6) == 0;
-    backColourErase =
-        TerminalKind == tmOrdinary && (TerminalTable == ttLinux || (TerminalTable == ttXterm && !screen));
-    if (TerminalTable != ttXterm || TerminalKind != tmOrdinary)
+    const TTerminalProfile& profile = TerminalProfile();
+    backColourErase = TerminalKind == tmOrdinary && profile.BackColourErase;
+    if (!profile.ModeRequests || TerminalKind != tmOrdinary)
         return;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0 || (t.c_lflag & ECHO))
@@ -1428,12 +1395,12 @@ void LearnTerminalFeatures()
 // Every update switches automatic wrap off; the shell behind the program
 // expects it on again.
 constexpr std::string_view kWrapOn = "\e[?7h";
-// Bracketed paste on the xterm family: the terminal marks pasted text, so
-// the keyboard takes it as text and never as keys.
+// Bracketed paste where the profile has it: the terminal marks pasted
+// text, so the keyboard takes it as text and never as keys.
 constexpr std::string_view kPasteOn = "\e[?2004h";
 constexpr std::string_view kPasteOff = "\e[?2004l";
 
-bool BracketsPaste() { return TerminalTable == ttXterm && TerminalKind != tmConsoleDevice; }
+bool BracketsPaste() { return TerminalProfile().BracketedPaste && TerminalKind != tmConsoleDevice; }
 
 // What puts the terminal back if the process dies without shutting down.
 void RegisterEmergencyRestore()
@@ -1442,8 +1409,13 @@ void RegisterEmergencyRestore()
     bytes += "\e[0m";
     bytes += Cap(capExitLineDrawing);
     bytes += Cap(capCursorHome);
-    bytes += Cap(capCursorNormal);
-    bytes += Cap(capCursorReset);
+    // Shown, its blinking left as the user's settings have it.
+    if (TerminalTable == ttXterm) {
+        bytes += "\e[?25h";
+    } else {
+        bytes += Cap(capCursorNormal);
+        bytes += Cap(capCursorReset);
+    }
     bytes += kWrapOn;
     if (BracketsPaste())
         bytes += kPasteOff;
@@ -1459,8 +1431,8 @@ void DriverInit()
     ExtendedGraphemeClusterDisplayWidth(u"\u6253");
     IsZeroWidthCodePoint(0x301);
     InvalidateTerminalState();
-    syncOutput = false;
-    marginAnswer = 0;
+    const TTerminalProfile& profile = ResolveTerminalProfile();
+    ForgetTerminalAnswers();
     backColourErase = false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
@@ -1477,19 +1449,14 @@ void DriverInit()
 
     TerminalKind = tmOrdinary;
     TerminalTable = ttVt100;
-    OutputCodePage = LangIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
+    OutputCodePage = profile.Utf8 ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
     if (ConsoleNumber >= 0 && OutputCodePage != cpUtf8 && ConsoleDeviceHooks.Open && ConsoleDeviceHooks.Open()) {
         TerminalKind = tmConsoleDevice;
         OutputCodePage = 437;
     }
-    TerminalTable = TerminalTableFor(std::getenv("TERM"));
-    if (TerminalTable == ttXterm) {
-        BrightViaHighCodes = true;
-        BrightViaBold = false;
-    } else {
-        BrightViaHighCodes = false;
-        BrightViaBold = TerminalTable != ttBeterm;
-    }
+    TerminalTable = profile.Table;
+    BrightViaHighCodes = profile.Bright == bcHighCodes;
+    BrightViaBold = profile.Bright == bcBold;
     if (TerminalTable == ttCons)
         TerminalKind = tmCons;
     if (TerminalKind != tmConsoleDevice && OutputCodePage != cpUtf8) {
@@ -1593,18 +1560,7 @@ void DriverDone()
 
 } // namespace
 
-TTerminalTable TerminalTableFor(const char* term)
-{
-    TTerminalTable table = ttVt100;
-    if (!term)
-        return table;
-    for (const TFamilyName& f : familyNames)
-        if (std::strncmp(term, f.name, std::strlen(f.name)) == 0)
-            table = f.table;
-    if (std::strcmp(term, "st") == 0)
-        table = ttXterm;
-    return table;
-}
+TTerminalTable TerminalTableFor(const char* term) { return TerminalProfileFor(term).Table; }
 
 char LineDrawingChar(char16_t c)
 {
@@ -1676,14 +1632,7 @@ void InvalidateTerminalState()
     known = TKnownState{};
 }
 
-void TerminalModeAnswer(unsigned mode, unsigned state)
-{
-    const bool recognised = state == 1 || state == 2;
-    if (mode == 2026)
-        syncOutput = recognised;
-    else if (mode == 69)
-        marginAnswer = recognised ? int(state) : 0;
-}
+void TerminalModeAnswer(unsigned mode, unsigned state) { TerminalProfileModeAnswer(mode, state); }
 
 bool SynchronizedOutput() { return syncOutput; }
 bool LeftRightMarginsUsable() { return marginAnswer != 0 && TerminalTable == ttXterm; }

@@ -6,37 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/profile.h"
 #include "terminal/video.h"
 
 namespace korvane {
 
 enum TTerminalKind { tmOrdinary = 0, tmConsoleDevice = 1, tmCons = 2 };
 
-enum TTerminalCapability {
-    capEnterLineDrawing = 0,
-    capExitLineDrawing,
-    capClearScreen,
-    capCursorHome,
-    capCursorNormal,
-    capCursorReset,
-    capCursorBlock,
-    capCursorHidden,
-    capEnterAltScreen,
-    capExitAltScreen,
-    capWrapOff,
-    capCharsetSetup,
-    capCount
-};
-
-struct TTerminalCapabilities {
-    const char* Name; // the family's table name
-    const char* Entries[capCount];
-};
-
-enum TTerminalTable { ttAnsi, ttCons, ttLinux, ttVt100, ttVt220, ttXterm, ttBeterm, ttCount };
-extern const TTerminalCapabilities TerminalTables[ttCount];
-
-// The table TERM selects (vt100 when unset or unknown).
+// The table TERM selects (vt100 when unset or unknown), from its profile.
 TTerminalTable TerminalTableFor(const char* term);
 
 // Driver state, readable for tests and the console code.

@@ -38,7 +38,10 @@ public:
     void Done() override;
     // The modal loop: events until EndModal, repeated while Valid refuses.
     uint16_t Execute() override;
+    // The record is a struct of the children's values in insertion order
+    // (TDataLayout): DataSize is its sizeof, DataAlign its alignment.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     uint16_t GetHelpCtx() override;
     bool Valid(uint16_t command) override;
     void Draw() override;

@@ -308,6 +308,8 @@ uint16_t TView::Execute() { return cmCancel; }
 
 uint32_t TView::DataSize() { return 0; }
 
+uint32_t TView::DataAlign() { return 1; }
+
 uint16_t TView::GetHelpCtx()
 {
     return (State & sfDragging) ? uint16_t(hcDragging) : HelpCtx;

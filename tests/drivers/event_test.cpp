@@ -405,7 +405,8 @@ protected:
         static int64_t minute = 600;
         minute += 1;
         base_ = minute * 60;
-        InitDrivers(); // detects the mouse: the button count is set below
+        ResetDrivers(); // no button held or click remembered by an earlier test
+        InitDrivers();  // detects the mouse: the button count is set below
         SetWallClock(FakeClock);
         Tick(0);
         savedCount_ = ButtonCount;

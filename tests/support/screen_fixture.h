@@ -82,10 +82,12 @@ private:
     uint8_t attr_;
 };
 
-// Puts the enabled commands and the changed flag back as they were.
+// Starts from the start-up set of enabled commands and puts the set and
+// the changed flag back as they were.
 struct CommandStateGuard {
     TCommandSet saved = CurCommandSet;
     bool changed = CommandSetChanged;
+    CommandStateGuard() { ResetCommandSet(); }
     ~CommandStateGuard()
     {
         CurCommandSet = saved;

@@ -324,15 +324,16 @@ const KeyCase Paste[] = {
     {"Single_byte_input", {{PasteOn + "\xe9" + PasteOff, 0}}, {P(0xE9)}, "xterm", "C"},
     {"Tab_kept_other_controls_dropped", {{PasteOn + "a\tb\x01\x7f\xc2\x85" + PasteOff, 0}},
      {P('a'), P('\t'), P('b')}},
-    // Line breaks become one Enter after the paste.
-    {"Line_breaks_give_one_enter_after_the_end", {{PasteOn + "a\r\nb\n" + PasteOff + "c", 0}},
-     {P('a'), P('b'), Enter, {0x2E63, 'c', 0}}},
+    // Line breaks come as pasted LFs (CR LF as one), and one Enter follows
+    // the paste.
+    {"Line_breaks_give_one_enter_after_the_end", {{PasteOn + "a\r\nb\n\r" + PasteOff + "c", 0}},
+     {P('a'), P('\n'), P('b'), P('\n'), P('\n'), Enter, {0x2E63, 'c', 0}}},
     {"End_marker_across_reads", {{PasteOn + "a" + E + "[20", 0}, {"1~b", 20}}, {P('a'), {0x3062, 'b', 0}}},
     {"Broken_end_marker_is_text", {{PasteOn + E + "[201x" + PasteOff, 0}},
      {P('['), P('2'), P('0'), P('1'), P('x')}},
     // No end marker: after a pause the paste is over and keys are keys.
     {"Missing_end_marker_times_out", {{PasteOn + "a\n", 0}, {"b", 200}, {E + "x", 1000}},
-     {P('a'), P('b'), Enter, {0x2D00, 0, 0}}},
+     {P('a'), P('\n'), P('b'), Enter, {0x2D00, 0, 0}}},
     {"Prefix_before_the_paste_is_dropped", {{E, 0}, {PasteOn + "x" + PasteOff + "y", Apart}},
      {P('x'), {0x1579, 'y', 0}}},
     {"Empty_paste", {{PasteOn + PasteOff + "z", 0}}, {{0x2C7A, 'z', 0}}},
@@ -480,7 +481,7 @@ TEST_F(KeyboardFrontEnd, MegabytePasteKeepsEveryCharacterAndTheKeyAfter)
         else if (!(e == NilEnhancedKeyEvent))
             rest.push_back(e);
     }
-    EXPECT_EQ(pasted, text.size() / 9 * 8);
+    EXPECT_EQ(pasted, text.size()); // the line breaks too
     EXPECT_EQ(rest, (std::vector<TEnhancedKeyEvent>{Expected({0x1C0D, 0x0D, 0}), Expected({0x2C7A, 'z', 0})}));
     EXPECT_FALSE(KeyboardPasting());
 }
