@@ -11,6 +11,7 @@
 
 #include "terminal/console.h"
 #include "terminal/keyboard.h"
+#include "terminal/profile.h"
 #include "terminal/scrollbands.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -196,6 +197,15 @@ bool AbsoluteRowAndColumn() { return TerminalTable == ttXterm || TerminalTable =
 // column alone can be unknown (-1) after a wide cluster that ended at the
 // right margin, where terminals disagree on where the cursor stops, and
 // after a cluster they draw at differing widths.
+// Horizontal tabs that take the cursor from column ox to x (1-based) on a
+// terminal with a stop every 8 columns, or 0 when tabs do not end there.
+int TabsBetween(int ox, int x)
+{
+    if (ox <= 0 || x <= ox || (x - 1) % 8 != 0 || x > ScreenWidth || !TerminalProfile().TabStopsEvery8)
+        return 0;
+    return (x - 1) / 8 - (ox - 1) / 8;
+}
+
 void AppendMove(TOut& out, int ox, int oy, int x, int y)
 {
     if (ox > ScreenWidth)
@@ -209,10 +219,13 @@ void AppendMove(TOut& out, int ox, int oy, int x, int y)
     if (oy > 0 && oy == y && ox > 0) {
         // Along the row, the common case: CR, BS, or the shorter of a
         // relative move and the column alone.
+        const int tabs = TabsBetween(ox, x);
         if (x == 1) {
             out += '\r';
         } else if (x == ox - 1) {
             out += '\b';
+        } else if (tabs > 0 && tabs <= 2) {
+            out.append(size_t(tabs), '\t'); // shorter than any sequence
         } else {
             const unsigned n = unsigned(x > ox ? x - ox : ox - x);
             out += "\e[";
@@ -255,6 +268,9 @@ void AppendMove(TOut& out, int ox, int oy, int x, int y)
             horizontal.Add('\r');
         } else if (ox > 0 && x == ox - 1) {
             horizontal.Add('\b');
+        } else if (const int tabs = TabsBetween(ox, x); tabs > 0 && tabs <= 2) {
+            for (int i = 0; i < tabs; ++i)
+                horizontal.Add('\t');
         } else {
             if (ox > 0)
                 horizontal.Control(unsigned(x > ox ? x - ox : ox - x), x > ox ? 'C' : 'D');

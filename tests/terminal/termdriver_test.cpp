@@ -160,6 +160,34 @@ TEST(TerminalDriver, TheSameFrameAfterDifferentHistoriesGivesTheSameBytes)
     }
 }
 
+// Where tab stops are every 8 columns (the xterm family), a move forward to
+// a stop within two of them is made with horizontal tabs.
+TEST(TerminalDriver, ForwardMovesToATabStopUseTabs)
+{
+    struct Case {
+        const char* term;
+        int from, to; // 0-based columns of the two changed cells in row 0
+        std::string move;
+    } cases[] = {
+        {"xterm", 0, 8, "\t"},       // to column 9
+        {"xterm", 3, 16, "\t\t"},   // to column 17, over two stops
+        {"xterm", 0, 24, "\e[23C"},  // three stops: the sequence is shorter
+        {"xterm", 2, 9, "\e[6C"},    // not a stop
+        {"vt100", 0, 8, "\e[7C"},    // tab stops not known
+    };
+    for (const Case& c : cases) {
+        Screen s(c.term, "C.UTF-8", 40, 2);
+        s.Set(0, 1, u"x"); // wrap and rendition set, as in every later update
+        s.Update();
+        s.Set(c.from, 0, u"a");
+        s.Set(c.to, 0, u"b");
+        const std::string out = s.Update();
+        const size_t a = out.find('a');
+        ASSERT_NE(std::string::npos, a) << Shown(out);
+        EXPECT_BYTES("a" + c.move + "b", out.substr(a, c.move.size() + 2)) << c.term << " " << c.from << " " << c.to;
+    }
+}
+
 TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
 {
     Screen s("xterm", "C.UTF-8", 10, 4);
