@@ -1059,13 +1059,19 @@ void TerminalUpdate(bool force)
     const size_t cells = size_t(width) * height;
     if (cells == 0 || EnhancedVideoBuf.size() < cells || OldEnhancedVideoBuf.size() < cells)
         return;
+    TEnhancedVideoBuf& newBuf = EnhancedVideoBuf;
+    TEnhancedVideoBuf& oldBuf = OldEnhancedVideoBuf;
+    // Nothing written since the last update and the cursor where it was:
+    // nothing to send, and nothing to look at.
+    if (!force && known.cellsKnown && !newBuf.AnyMarked() && !oldBuf.AnyMarked() && oldLayout.size() == cells &&
+        newBuf.Columns() == unsigned(width) && oldBuf.Columns() == unsigned(width) && known.x == CursorX + 1 &&
+        known.y == CursorY + 1)
+        return;
     if (syncOutput)
         u.out += kSyncBegin;
     const size_t empty = u.out.size();
     if (oldLayout.size() != cells)
         RebuildOldLayout(cells);
-    TEnhancedVideoBuf& newBuf = EnhancedVideoBuf;
-    TEnhancedVideoBuf& oldBuf = OldEnhancedVideoBuf;
     // Marks counted in another row length say nothing about these rows.
     if (newBuf.Columns() != unsigned(width))
         newBuf.SetColumns(unsigned(width));
