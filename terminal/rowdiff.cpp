@@ -398,6 +398,252 @@ bool ScrollRegionsUsable()
     return TerminalKind == tmOrdinary && TerminalProfile().ScrollRegions;
 }
 
+namespace {
+
+// One row of an update: the cells to show against those the terminal
+// shows, written cell by cell. Its state lives while the row is written;
+// what carries over is in the update (the pending line breaks) and in
+// `known`.
+class TRowDiff {
+public:
+    TRowDiff(TUpdate& u, int row, int count, bool force, const TEnhancedVideoCell* now, TEnhancedVideoCell* shown,
+             uint8_t* layout, int unknownFrom, int unknownTo)
+        : u_(u), r_(row), count_(count), width_(ScreenWidth), force_(force), nrow_(now), orow_(shown),
+          layout_(layout), uFrom_(unknownFrom), uTo_(unknownTo)
+    {
+        FindTrailingBlanks();
+    }
+
+    void Write()
+    {
+        u_.runLength = 0;
+        for (int c = 1; c <= count_; ++c)
+            if (!Cell(c))
+                break;
+        if (u_.runLength > 0)
+            u_.FlushRun(count_ + 1, r_, ToLineEnd(count_ + 1));
+    }
+
+private:
+    // The blanks of one look the row ends in, from column trailFrom_
+    // (1-based): they can be erased to the end of the line.
+    void FindTrailingBlanks()
+    {
+        trailFrom_ = count_ + 1;
+        if (backColourErase && count_ == width_ && nrow_[width_ - 1].IsUnit(u' ')) {
+            trailLook_ = LookOf(nrow_[width_ - 1]);
+            trailFrom_ = width_;
+            while (trailFrom_ > 1 && nrow_[trailFrom_ - 2].IsUnit(u' ') &&
+                   BlankJoins(trailLook_, LookOf(nrow_[trailFrom_ - 2])))
+                --trailFrom_;
+        }
+    }
+    bool ToLineEnd(int c) const { return c >= trailFrom_ && BlankJoins(u_.runLook, trailLook_); }
+    bool InUnknown(int c) const { return c > uFrom_ && c <= uTo_; }
+    bool ChangedAt(int c) const { return force_ || InUnknown(c) || !(nrow_[c - 1] == orow_[c - 1]); }
+
+    // Column c (1-based); false when the rest of the row is done.
+    bool Cell(int c)
+    {
+        const TEnhancedVideoCell& n = nrow_[c - 1];
+        const TEnhancedVideoCell& o = orow_[c - 1];
+        const bool oldWideHere = layout_[c - 1];
+        if (skipNext_) {
+            // The second column of a wide cluster.
+            skipNext_ = false;
+            layout_[c - 1] = 0;
+            if (!o.SameBytes(n))
+                orow_[c - 1] = n;
+            return true;
+        }
+        int w = CellWidth(n);
+        // A wide cluster with no room for its second half is a blank.
+        const bool wideInLastColumn = w == 2 && c == width_;
+        if (wideInLastColumn)
+            w = 1;
+        layout_[c - 1] = w == 2;
+        if (!force_ && c != forceColumn_ && c > sentUntil_ && !InUnknown(c) && Unchanged(c, w)) {
+            if (u_.runLength > 0 && u_.FlushRun(c, r_, ToLineEnd(c))) {
+                // Erased to the end of the line: the rest of the row is
+                // blanks of that look.
+                std::fill(layout_ + c - 1, layout_ + width_, uint8_t(0));
+                CopyCells(orow_ + c - 1, nrow_ + c - 1, width_ - c + 1);
+                return false;
+            }
+            if (!o.SameBytes(n))
+                orow_[c - 1] = n; // equal cells take the new bytes too
+            u_.mustSetPosition = true;
+            if (w == 2)
+                skipNext_ = true;
+            return true;
+        }
+        WriteChanged(c, w, wideInLastColumn, oldWideHere);
+        return true;
+    }
+
+    // Whether cell c, of width w, can be left as the terminal shows it.
+    bool Unchanged(int c, int w)
+    {
+        bool unchanged = nrow_[c - 1] == orow_[c - 1];
+        if (unchanged && w >= 2 && c < width_)
+            unchanged = nrow_[c] == orow_[c];
+        // Before a changed cell of uncertain width (in what it shows or
+        // what it showed) this one is written again: the terminal may have
+        // drawn part of that cluster over it.
+        if (unchanged && c + w <= count_ && ChangedAt(c + w)) {
+            const TEnhancedVideoCell& next = nrow_[c + w - 1];
+            const TEnhancedVideoCell& shownNext = orow_[c + w - 1];
+            if ((next.HoldsString() || next.FirstUnit() >= 0x300 || shownNext.HoldsString() ||
+                 shownNext.FirstUnit() >= 0x300) &&
+                (UncertainCell(next) || UncertainCell(shownNext)))
+                unchanged = false;
+        }
+        if (unchanged && !u_.mustSetPosition && known.lookKnown)
+            unchanged = !FillsAhead(c);
+        return unchanged;
+    }
+
+    // Up to three cheap cells (printable ASCII or blanks that need no
+    // change of look) before the next changed cell cost less than a cursor
+    // movement: true when they are sent again, from column c on.
+    bool FillsAhead(int c)
+    {
+        // The blanks sent would join the pending run, or start one in the
+        // look of the first of them.
+        bool runPending = u_.runLength > 0;
+        TLook runLook = runPending ? u_.runLook : known.look;
+        for (int j = c; j <= count_ && j < c + 3; ++j) {
+            const TEnhancedVideoCell& g = nrow_[j - 1];
+            const char16_t unit = g.FirstUnit();
+            if (g.HoldsString() || layout_[j - 1] || unit < 0x20 || unit > 0x7E)
+                break;
+            const TLook look = LookOf(g);
+            if (unit == u' ' ? !BlankJoins(runLook, look) : (runPending || !(look == known.look)))
+                break;
+            if (unit == u' ' && !runPending) {
+                runPending = true;
+                runLook = look;
+            }
+            if (j < count_ && ChangedAt(j + 1)) {
+                fillUntil_ = j;
+                sentUntil_ = std::max(sentUntil_, j);
+                break;
+            }
+        }
+        return fillUntil_ >= c;
+    }
+
+    // Writes cell c, of width w, which differs from what the terminal
+    // shows (or must be sent again).
+    void WriteChanged(int c, int w, bool wideInLastColumn, bool oldWideHere)
+    {
+        const TEnhancedVideoCell& n = nrow_[c - 1];
+        if (u_.mustSetPosition) {
+            u_.MoveTo(c, r_);
+            u_.mustSetPosition = false;
+        }
+        // The last column this cell covers; if an old wide cluster starts
+        // there, the column after it needs writing.
+        if (w == 2) {
+            if (c < width_ && layout_[c])
+                forceColumn_ = c + 2;
+        } else if (oldWideHere) {
+            forceColumn_ = c + 1;
+        }
+        if (wideInLastColumn || n.IsUnit(u' ')) {
+            TLook look = LookOf(n);
+            if (u_.runLength > 0 && !BlankJoins(u_.runLook, look))
+                u_.FlushRun(c, r_, false, false, &look);
+            if (u_.runLength == 0)
+                u_.runLook = look;
+            ++u_.runLength;
+            orow_[c - 1] = n;
+            return;
+        }
+        if (u_.runLength > 0) {
+            const TLook nextLook = LookOf(n);
+            u_.FlushRun(c, r_, false, false, &nextLook);
+        }
+        const bool uncertain = WriteCell(u_, n);
+        orow_[c - 1] = n;
+        if (w == 2) {
+            known.x = c + 2 > width_ ? -1 : c + 2;
+            skipNext_ = true;
+        } else {
+            known.x = c + 1;
+        }
+        known.y = r_;
+        if (uncertain) {
+            // Terminals draw this cluster at differing widths: the next cell
+            // is placed absolutely, and the cells the cluster may have
+            // covered are written again.
+            known.x = -1;
+            u_.mustSetPosition = true;
+            overhangUntil_ = std::max(overhangUntil_, c + w - 1 + UncertainOverhang(n.TextView()));
+            sentUntil_ = std::max(sentUntil_, overhangUntil_);
+        }
+    }
+
+    TUpdate& u_;
+    const int r_, count_, width_;
+    const bool force_;
+    const TEnhancedVideoCell* const nrow_;
+    TEnhancedVideoCell* const orow_;
+    uint8_t* const layout_;
+    // Columns (1-based, (from, to]) whose shown content is not known.
+    const int uFrom_, uTo_;
+    int trailFrom_ = 0;
+    TLook trailLook_;
+    bool skipNext_ = false;
+    // A cell written over the left half of an old wide cluster makes the
+    // terminal blank its right half, which must then be written again even
+    // when unchanged.
+    int forceColumn_ = 0;
+    // Unchanged cells up to this column are sent again, being cheaper than
+    // moving over them.
+    int fillUntil_ = 0;
+    // After a cluster of uncertain width, the cells it may have been drawn
+    // over, up to this column, are written again.
+    int overhangUntil_ = 0;
+    int sentUntil_ = 0; // the later of the two
+};
+
+// Which rows can differ: after an update both buffers hold the same bytes
+// (see TerminalUpdate), so only the rows written into either since then.
+// Cells have no undefined bytes: a row with the same bytes is unchanged,
+// and so is its layout.
+void FindChangedRows(const TEnhancedVideoBuf& now, const TEnhancedVideoBuf& shown, int width, int height)
+{
+    const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
+    rowChanged.resize(size_t(height));
+    if (shownSignatures.size() != size_t(height)) {
+        shownSignatures.assign(size_t(height), 0);
+        shownSignatureKnown.assign(size_t(height), 0);
+    }
+    unknownFrom.assign(size_t(height), 0);
+    unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
+    known.cellsKnown = true;
+    for (int r = 0; r < height; ++r)
+        rowChanged[size_t(r)] = (now.RowMarked(size_t(r)) || shown.RowMarked(size_t(r))) &&
+                                std::memcmp(static_cast<const void*>(now.data() + size_t(r) * width),
+                                            static_cast<const void*>(shown.data() + size_t(r) * width),
+                                            rowBytes) != 0;
+}
+
+// On cons terminals, which scroll when the last cell is written: the last
+// two cells, written without that (see TerminalUpdate).
+void WriteConsTail(TUpdate& u, const TEnhancedVideoCell* now, size_t cells)
+{
+    u.MoveTo(ScreenWidth, ScreenHeight);
+    u.out += '\b';
+    WriteCell(u, NarrowCell(now[cells - 1]));
+    u.out += "\b\e[1@";
+    WriteCell(u, NarrowCell(now[cells - 2]));
+    known.x = known.y = -1;
+}
+
+} // namespace
+
 void TerminalUpdate(bool force)
 {
     TUpdate u(updateBytes);
@@ -424,195 +670,27 @@ void TerminalUpdate(bool force)
         newBuf.SetColumns(unsigned(width));
     if (oldBuf.Columns() != unsigned(width))
         oldBuf.SetColumns(unsigned(width));
+    FindChangedRows(newBuf, oldBuf, width, height);
     const TEnhancedVideoCell* nb = std::as_const(newBuf).data();
-    const TEnhancedVideoCell* shown = std::as_const(oldBuf).data();
-    const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
-
-    // After an update both buffers hold the same bytes (below), so only the
-    // rows written into either since then can differ. Cells have no
-    // undefined bytes: a row with the same bytes is unchanged, and so is
-    // its layout.
-    rowChanged.resize(size_t(height));
-    if (shownSignatures.size() != size_t(height)) {
-        shownSignatures.assign(size_t(height), 0);
-        shownSignatureKnown.assign(size_t(height), 0);
-    }
-    unknownFrom.assign(size_t(height), 0);
-    unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
-    known.cellsKnown = true;
-    for (int r = 0; r < height; ++r)
-        rowChanged[size_t(r)] = (newBuf.RowMarked(size_t(r)) || oldBuf.RowMarked(size_t(r))) &&
-                                std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
-                                            static_cast<const void*>(shown + size_t(r) * width), rowBytes) != 0;
     TEnhancedVideoCell* ob = oldBuf.data(); // the marks are cleared below
     if (!force && ScrollRegionsUsable() && unknownTo[0] == 0)
         ScrollMovedBands(u);
 
+    const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
     const bool consTail = TerminalKind == tmCons && width >= 2 && height >= 1 && !(nb[cells - 2] == ob[cells - 2]);
     for (int r = 1; r <= height; ++r) {
         const int count = (TerminalKind == tmCons && r == height) ? width - 2 : width;
         const TEnhancedVideoCell* nrow = nb + size_t(r - 1) * width;
         TEnhancedVideoCell* orow = ob + size_t(r - 1) * width;
-        uint8_t* layout = oldLayout.data() + size_t(r - 1) * width;
         const int uFrom = unknownFrom[size_t(r - 1)], uTo = unknownTo[size_t(r - 1)];
-        u.runLength = 0;
+        const uint8_t changed = rowChanged[size_t(r - 1)];
         if (!force && uTo <= uFrom &&
-            (!rowChanged[size_t(r - 1)] ||
-             (rowChanged[size_t(r - 1)] == kRowRecheck &&
-              std::memcmp(static_cast<const void*>(nrow), static_cast<const void*>(orow), rowBytes) == 0))) {
+            (!changed || (changed == kRowRecheck && std::memcmp(static_cast<const void*>(nrow),
+                                                                  static_cast<const void*>(orow), rowBytes) == 0))) {
             u.mustSetPosition = true;
             continue;
         }
-        // The blanks of one look the row ends in, from column trailFrom
-        // (1-based): they can be erased to the end of the line.
-        int trailFrom = count + 1;
-        TLook trailLook;
-        if (backColourErase && count == width && nrow[width - 1].IsUnit(u' ')) {
-            trailLook = LookOf(nrow[width - 1]);
-            trailFrom = width;
-            while (trailFrom > 1 && nrow[trailFrom - 2].IsUnit(u' ') && BlankJoins(trailLook, LookOf(nrow[trailFrom - 2])))
-                --trailFrom;
-        }
-        auto toLineEnd = [&](int c) { return c >= trailFrom && BlankJoins(u.runLook, trailLook); };
-        const auto changedAt = [&](int c) {
-            return force || (c > uFrom && c <= uTo) || !(nrow[c - 1] == orow[c - 1]);
-        };
-        bool skipNext = false;
-        // A cell written over the left half of an old wide cluster makes the
-        // terminal blank its right half, which must then be written again
-        // even when unchanged.
-        int forceColumn = 0;
-        // Unchanged cells up to this column are sent again, being cheaper
-        // than moving over them.
-        int fillUntil = 0;
-        // After a cluster of uncertain width, the cells it may have been
-        // drawn over, up to this column, are written again.
-        int overhangUntil = 0;
-        int sentUntil = 0; // the later of the two
-        const bool hasUnknown = uTo > uFrom;
-        for (int c = 1; c <= count; ++c) {
-            const TEnhancedVideoCell& n = nrow[c - 1];
-            const TEnhancedVideoCell& o = orow[c - 1];
-            const bool oldWideHere = layout[c - 1];
-            if (skipNext) {
-                skipNext = false;
-                layout[c - 1] = 0;
-                if (!o.SameBytes(n))
-                    orow[c - 1] = n;
-                continue;
-            }
-            int w = CellWidth(n);
-            // A wide cluster with no room for its second half is a blank.
-            const bool wideInLastColumn = w == 2 && c == width;
-            if (wideInLastColumn)
-                w = 1;
-            layout[c - 1] = w == 2;
-            if (!force && c != forceColumn && c > sentUntil && !(hasUnknown && c > uFrom && c <= uTo)) {
-                bool unchanged = n == o;
-                if (unchanged && w >= 2 && c < width)
-                    unchanged = nrow[c] == orow[c];
-                // Before a changed cell of uncertain width (in what it shows
-                // or what it showed) this one is written again: the terminal
-                // may have drawn part of that cluster over it.
-                if (unchanged && c + w <= count && changedAt(c + w)) {
-                    const TEnhancedVideoCell& next = nrow[c + w - 1];
-                    const TEnhancedVideoCell& shownNext = orow[c + w - 1];
-                    if ((next.HoldsString() || next.FirstUnit() >= 0x300 || shownNext.HoldsString() ||
-                         shownNext.FirstUnit() >= 0x300) &&
-                        (UncertainCell(next) || UncertainCell(shownNext)))
-                        unchanged = false;
-                }
-                if (unchanged && !u.mustSetPosition && known.lookKnown) {
-                    // Up to three cheap cells (printable ASCII or blanks,
-                    // that need no change of look) before the next changed
-                    // cell cost less than a cursor movement.
-                    // The blanks sent would join the pending run, or start
-                    // one in the look of the first of them.
-                    bool runPending = u.runLength > 0;
-                    TLook runLook = runPending ? u.runLook : known.look;
-                    for (int j = c; j <= count && j < c + 3; ++j) {
-                        const TEnhancedVideoCell& g = nrow[j - 1];
-                        const char16_t unit = g.FirstUnit();
-                        if (g.HoldsString() || layout[j - 1] || unit < 0x20 || unit > 0x7E)
-                            break;
-                        const TLook look = LookOf(g);
-                        if (unit == u' ' ? !BlankJoins(runLook, look) : (runPending || !(look == known.look)))
-                            break;
-                        if (unit == u' ' && !runPending) {
-                            runPending = true;
-                            runLook = look;
-                        }
-                        if (j < count && changedAt(j + 1)) {
-                            fillUntil = j;
-                            sentUntil = std::max(sentUntil, j);
-                            break;
-                        }
-                    }
-                    unchanged = fillUntil < c;
-                }
-                if (unchanged) {
-                    if (u.runLength > 0 && u.FlushRun(c, r, toLineEnd(c))) {
-                        // Erased to the end of the line: the rest of the row
-                        // is blanks of that look.
-                        std::fill(layout + c - 1, layout + width, uint8_t(0));
-                        CopyCells(orow + c - 1, nrow + c - 1, width - c + 1);
-                        break;
-                    }
-                    if (!o.SameBytes(n))
-                        orow[c - 1] = n; // equal cells take the new bytes too
-                    u.mustSetPosition = true;
-                    if (w == 2)
-                        skipNext = true;
-                    continue;
-                }
-            }
-            if (u.mustSetPosition) {
-                u.MoveTo(c, r);
-                u.mustSetPosition = false;
-            }
-            // The last column this cell covers; if an old wide cluster starts
-            // there, the column after it needs writing.
-            if (w == 2) {
-                if (c < width && layout[c])
-                    forceColumn = c + 2;
-            } else if (oldWideHere) {
-                forceColumn = c + 1;
-            }
-            if (wideInLastColumn || n.IsUnit(u' ')) {
-                TLook look = LookOf(n);
-                if (u.runLength > 0 && !BlankJoins(u.runLook, look))
-                    u.FlushRun(c, r, false, false, &look);
-                if (u.runLength == 0)
-                    u.runLook = look;
-                ++u.runLength;
-                orow[c - 1] = n;
-                continue;
-            }
-            if (u.runLength > 0) {
-                const TLook nextLook = LookOf(n);
-                u.FlushRun(c, r, false, false, &nextLook);
-            }
-            const bool uncertain = WriteCell(u, n);
-            orow[c - 1] = n;
-            if (w == 2) {
-                known.x = c + 2 > width ? -1 : c + 2;
-                skipNext = true;
-            } else {
-                known.x = c + 1;
-            }
-            known.y = r;
-            if (uncertain) {
-                // Terminals draw this cluster at differing widths: the next
-                // cell is placed absolutely, and the cells the cluster may
-                // have covered are written again.
-                known.x = -1;
-                u.mustSetPosition = true;
-                overhangUntil = std::max(overhangUntil, c + w - 1 + UncertainOverhang(n.TextView()));
-                sentUntil = std::max(sentUntil, overhangUntil);
-            }
-        }
-        if (u.runLength > 0)
-            u.FlushRun(count + 1, r, toLineEnd(count + 1));
+        TRowDiff(u, r, count, force, nrow, orow, oldLayout.data() + size_t(r - 1) * width, uFrom, uTo).Write();
         if (force)
             ++u.pendingBreaks;
         else
@@ -628,15 +706,8 @@ void TerminalUpdate(bool force)
     newBuf.ClearMarks();
     oldBuf.ClearMarks();
 
-    if (consTail) {
-        size_t last = cells - 1, before = cells - 2;
-        u.MoveTo(width, height);
-        u.out += '\b';
-        WriteCell(u, NarrowCell(nb[last]));
-        u.out += "\b\e[1@";
-        WriteCell(u, NarrowCell(nb[before]));
-        known.x = known.y = -1;
-    }
+    if (consTail)
+        WriteConsTail(u, nb, cells);
     u.MoveTo(CursorX + 1, CursorY + 1);
     if (u.out.size() == empty)
         return; // nothing changed and the cursor is where it was
