@@ -129,7 +129,13 @@ bool AppendCluster(TOut& out, std::u16string_view text)
         }
         if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
             out += "\xC2\xA0"; // U+00A0
-        AppendUtf8To(out, text);
+        // A joiner that ends the cluster joins nothing and shows nothing,
+        // but tmux would join whatever is printed next, anywhere, to this
+        // cell: it is left out.
+        std::u16string_view sent = text;
+        while (sent.size() > 1 && sent.back() == 0x200D)
+            sent.remove_suffix(1);
+        AppendUtf8To(out, sent);
         const bool marksCombine = TerminalTable == ttXterm;
         if (marksCombine && text.size() >= 2 && !U16_IS_SURROGATE(text[0]) && !IsZeroWidthCodePoint(text[0])) {
             // A character with the common combining accents

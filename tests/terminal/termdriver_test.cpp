@@ -455,6 +455,30 @@ TEST_P(UncertainWidths, CellAfterAnUncertainClusterIsPlacedAbsolutely)
     }
 }
 
+// A joiner at the end of a cluster (a family typed a code point at a time)
+// joins nothing; tmux would join the next character printed, wherever, to
+// the cell, so it is not sent. A joiner inside a cluster is.
+TEST(TerminalDriver, AJoinerThatEndsAClusterIsNotSent)
+{
+    struct Case {
+        std::u16string cluster;
+        std::string sent;
+    } cases[] = {
+        {u"\U0001F468\u200D", "\xF0\x9F\x91\xA8"},
+        {u"\U0001F468\u200D\U0001F469\u200D", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
+        {u"\U0001F468\u200D\U0001F469", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
+        {u"\u200D", "\xC2\xA0\xE2\x80\x8D"}, // a lone joiner on its no-break space
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", 12, 1);
+        s.Set(2, 0, c.cluster);
+        const std::string out = s.Update();
+        const size_t at = out.find(c.sent);
+        ASSERT_NE(std::string::npos, at) << Shown(out);
+        EXPECT_NE(0, out.compare(at + c.sent.size(), 3, "\xE2\x80\x8D")) << Shown(out);
+    }
+}
+
 TEST(TerminalDriver, CellsAnUncertainClusterMayCoverAreWrittenAgain)
 {
     // A family is six columns wide in xterm: writing it again covers up to
