@@ -33,13 +33,7 @@ struct TWriteRow {
     const TView* target;              // the view the row comes from at this level
 };
 
-bool CellIsWide(const TEnhancedVideoCell& c)
-{
-    std::u16string_view t = c.TextView();
-    if (t.size() == 1 && t[0] < 0x1100)
-        return false;
-    return ClusterWidth(t) == 2;
-}
+bool CellIsWide(const TEnhancedVideoCell& c) { return CellWidth(c) == 2; }
 
 // A part boundary inside the row that only changes the shadow count moves
 // one column right when it would fall between the two halves of a wide
