@@ -34,6 +34,7 @@ enum : uint16_t {
 };
 
 // A box of 40 by 9 cells centred on its owner, otherwise as MessageBoxRect.
+// Its text is a format (FormatStr): "%" starts a directive.
 uint16_t MessageBox(std::u16string_view msg, std::span<const TFormatSlot> params, uint16_t flags);
 inline uint16_t MessageBox(std::u16string_view msg, std::nullptr_t, uint16_t flags)
 {
@@ -51,6 +52,12 @@ inline uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std
 {
     return MessageBoxRect(bounds, msg, std::span<const TFormatSlot>(), flags);
 }
+
+// The same with a text shown as it stands: a "%" in it is a percent sign.
+// Typed texts come from Format (drivers/format.h):
+//   MessageBox(Format(u"Delete %s?", name), mfConfirmation | mfYesButton | mfNoButton)
+uint16_t MessageBox(std::u16string_view text, uint16_t flags);
+uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view text, uint16_t flags);
 
 // The rectangle (0, 0, width, height) moved to the middle of an owner of
 // the given size (negative when the owner is the smaller).
