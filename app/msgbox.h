@@ -13,6 +13,7 @@
 
 #include "drivers/formatstr.h"
 #include "objects/rect.h"
+#include "terminal/utf8.h"
 
 namespace korvane {
 
@@ -58,6 +59,12 @@ inline uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std
 //   MessageBox(Format(u"Delete %s?", name), mfConfirmation | mfYesButton | mfNoButton)
 uint16_t MessageBox(std::u16string_view text, uint16_t flags);
 uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view text, uint16_t flags);
+// The same with a UTF-8 text, shown as it stands.
+inline uint16_t MessageBox(std::string_view text, uint16_t flags) { return MessageBox(FromUtf8(text), flags); }
+inline uint16_t MessageBoxRect(const TRect& bounds, std::string_view text, uint16_t flags)
+{
+    return MessageBoxRect(bounds, FromUtf8(text), flags);
+}
 
 // The rectangle (0, 0, width, height) moved to the middle of an owner of
 // the given size (negative when the owner is the smaller).

@@ -6,8 +6,10 @@
 // while the command is.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "views/view.h"
+#include "terminal/utf8.h"
 
 namespace korvane {
 
@@ -25,6 +27,11 @@ public:
     // Selectable, first click passed on, pre- and post-processing, hears
     // broadcasts; disabled when command is.
     TButton(const TRect& bounds, std::u16string title, uint16_t command, uint8_t flags);
+    // The same with a UTF-8 title.
+    TButton(const TRect& bounds, std::string_view title, uint16_t command, uint8_t flags)
+        : TButton(bounds, FromUtf8(title), command, flags)
+    {
+    }
 
     // ---- Fields, in declaration order ----
     bool AmDefault = false;
