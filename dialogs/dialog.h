@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "views/window.h"
 #include "terminal/utf8.h"
+#include "views/window.h"
 
 namespace korvane {
 

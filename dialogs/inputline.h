@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "dialogs/validator.h"
-#include "views/view.h"
 #include "terminal/utf8.h"
+#include "views/view.h"
 
 namespace korvane {
 

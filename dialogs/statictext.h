@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "drivers/formatstr.h"
-#include "views/view.h"
 #include "terminal/utf8.h"
+#include "views/view.h"
 
 namespace korvane {
 

@@ -55,6 +55,7 @@ enum : uint16_t {
     cmDemoPrev = 205,
     cmAbout = 220,
     cmCursorChanged = 700,    // broadcast, InfoPtr = the view
+    cmTimerExpired = 701,     // broadcast to the program, Id = the timer (TProgram::SetTimer)
     cmTestDialog = 1003,
 };
 

@@ -211,6 +211,8 @@ void GetKeyEvent(TEvent& event);
 // (IsWheelOnly); it leaves double clicks and a held button's auto-repeat
 // alone. A press that brings no button arrives as evMouseMove.
 void GetMouseEvent(TEvent& event);
+// True while a mouse button is held (evMouseAuto events are due).
+bool MouseButtonHeld();
 // A command or broadcast from the terminal's system events (size change,
 // focus in and out, close request), or evNothing.
 void GetSystemEvent(TEvent& event);

@@ -18,6 +18,7 @@
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
+#include "terminal/wakeup.h"
 
 namespace korvane {
 
@@ -1510,6 +1511,9 @@ bool WaitForInput(int ms)
     if (due == 0)
         return true;
     const int wait = due > 0 && (ms < 0 || due < ms) ? int(due) : ms;
+    // On the terminal the wait also ends on a wake-up (terminal/wakeup.h).
+    if (Source.Wait == TerminalWait)
+        return WaitForFdOrWakeup(TerminalInputFd, wait) > 0 || TimerDueIn() == 0;
     return Source.Wait(Source.Context, wait) > 0 || TimerDueIn() == 0;
 }
 

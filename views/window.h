@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/utf8.h"
 #include "views/frame.h"
 #include "views/group.h"
 #include "views/scrollbar.h"
-#include "terminal/utf8.h"
 
 namespace korvane {
 
