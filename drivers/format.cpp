@@ -2,26 +2,12 @@
 
 #include <algorithm>
 
+#include "drivers/formatstr.h"
 #include "terminal/utf8.h"
 
 namespace korvane::format_detail {
 
 namespace {
-
-std::u16string Digits(uint64_t value, unsigned base)
-{
-    static const char16_t digits[] = u"0123456789ABCDEF";
-    char16_t text[24];
-    int n = 0;
-    do {
-        text[n++] = digits[value % base];
-        value /= base;
-    } while (value != 0);
-    std::u16string out;
-    while (n > 0)
-        out.push_back(text[--n]);
-    return out;
-}
 
 std::u16string CodePoint(uint64_t cp)
 {
@@ -65,12 +51,12 @@ std::u16string Expand(std::u16string_view format, std::span<const TFormatArg> ar
         std::u16string text, sign;
         switch (format[i]) {
         case u'd':
-            text = Digits(a.magnitude, 10);
+            text = FormatDigits(a.magnitude, 10);
             if (a.negative)
                 sign.push_back(u'-');
             break;
         case u'x':
-            text = Digits(a.bits, 16);
+            text = FormatDigits(a.bits, 16);
             break;
         case u'c':
             text = CodePoint(a.bits);
