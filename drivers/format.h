@@ -112,7 +112,7 @@ TFormatArg MakeArg(const T& value)
     TFormatArg a;
     a.kind = KindOf<T>();
     if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) {
-        using I = std::conditional_t<std::is_enum_v<D>, std::underlying_type<D>, std::type_identity<D>>::type;
+        using I = typename std::conditional_t<std::is_enum_v<D>, std::underlying_type<D>, std::type_identity<D>>::type;
         const I v = I(value);
         a.bits = uint64_t(std::make_unsigned_t<I>(v));
         if constexpr (std::is_signed_v<I>) {
