@@ -41,6 +41,23 @@ enum : uint16_t {
 
 // ---- The list ------------------------------------------------------------------
 
+// A column of the list: the text padded to a width in cells. Format's
+// widths count UTF-16 code units, which a name in wide characters (or
+// with combining accents) would throw out of line.
+std::u16string Column(const std::string& text, int cells)
+{
+    std::u16string s = FromUtf8(text);
+    const int width = TView::TextWidth(s);
+    if (width < cells)
+        s.append(size_t(cells - width), u' ');
+    return s;
+}
+
+std::u16string Row(const std::string& name, const std::string& phone, const std::string& email)
+{
+    return Format(u"%s %s %s", Column(name, 24), Column(phone, 16), email);
+}
+
 class TContactList : public TListViewer {
 public:
     TContactList(const TRect& bounds, TScrollBar* bar, const TContactStore& store)
@@ -52,7 +69,7 @@ public:
     std::u16string GetText(int32_t item, int32_t) override
     {
         const TContact& c = store_.Contacts()[size_t(item)];
-        return Format(u"%-24s %-16s %s", c.name, c.phone, c.email);
+        return Row(c.name, c.phone, c.email);
     }
 
 private:
@@ -69,7 +86,7 @@ public:
         Flags = 0;
         GrowMode = gfGrowHiX | gfGrowHiY;
         const int w = Size.X, h = Size.Y;
-        auto* header = new TStaticText(TRect(3, 1, w - 3, 2), Format(u"%-24s %-16s %s", u"Name", u"Phone", u"E-mail"));
+        auto* header = new TStaticText(TRect(3, 1, w - 3, 2), Row("Name", "Phone", "E-mail"));
         header->GrowMode = gfGrowHiX;
         Insert(header);
         auto* bar = new TScrollBar(TRect(w - 3, 2, w - 2, h - 4));
