@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "dialogs/button.h"
 #include "dialogs/dialog.h"
+#include "dialogs/filedialog.h"
 #include "dialogs/statictext.h"
 #include "dialogs/validator.h"
 
@@ -30,6 +31,11 @@ void ShowError(const std::u16string& text)
 {
     if (Application)
         MessageBox(text, mfError | mfOKButton);
+}
+
+bool AskYesNo(const std::u16string& text)
+{
+    return Application && MessageBox(text, mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
 } // namespace
@@ -97,6 +103,10 @@ uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view text, uint16_t 
     return result;
 }
 
-void InstallErrorBox() { ErrorBoxHook = ShowError; }
+void InstallErrorBox()
+{
+    ErrorBoxHook = ShowError;
+    ConfirmBoxHook = AskYesNo;
+}
 
 } // namespace korvane

@@ -23,6 +23,7 @@
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "views/commandset.h"
+#include "views/textviewer.h"
 
 extern char** environ;
 
@@ -166,6 +167,7 @@ void TProgram::GetEvent(TEvent& event)
 {
     if (ServiceSuspend())
         FitToTerminal();
+    resizeFitted_ = false;
     event.What = evNothing;
     if (PendingEvent.What != evNothing) {
         event = PendingEvent;
@@ -193,8 +195,10 @@ void TProgram::GetEvent(TEvent& event)
         return;
     GetSystemEvent(event);
     if (event.What != evNothing) {
-        if (event.What == evCommand && event.Command == cmScreenResized && TopView() != this)
+        if (event.What == evCommand && event.Command == cmScreenResized) {
             FitToTerminal();
+            resizeFitted_ = true;
+        }
         return;
     }
     Idle();
@@ -205,8 +209,9 @@ void TProgram::PutEvent(TEvent& event) { PendingEvent = event; }
 
 void TProgram::HandleEvent(TEvent& event)
 {
-    if (event.What == evCommand && event.Command == cmScreenResized)
+    if (event.What == evCommand && event.Command == cmScreenResized && !resizeFitted_)
         FitToTerminal();
+    resizeFitted_ = false;
     if (event.What == evKeyDown) {
         const char16_t c = GetAltChar(event.KeyCode);
         if (c >= u'1' && c <= u'9') {
@@ -248,6 +253,7 @@ void TProgram::Idle()
         CommandSetChanged = false;
         Message(this, evBroadcast, cmCommandSetChanged, nullptr);
     }
+    TTextViewer::PollFollowing();
     WaitForEvents(IdleWait());
 }
 
@@ -290,6 +296,9 @@ int TProgram::IdleWait()
     int wait = IdleWaitMs < 0 ? -1 : IdleWaitMs;
     if (wait < 0 && (MouseButtonHeld() || CurrentMouseMode() == mmGpm))
         wait = DefaultIdleWaitMs;
+    // A viewer following its file looks at it once a second.
+    if (wait < 0 && TTextViewer::AnyFollowing())
+        wait = FollowPollMs;
     const int64_t due = timers_.DueIn(TimerClockMs());
     if (due >= 0 && (wait < 0 || due < wait))
         wait = int(due);

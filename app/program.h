@@ -64,6 +64,9 @@ extern const uint8_t CAppColor[128];
 extern const uint8_t CAppBlackWhite[128];
 extern const uint8_t CAppMonochrome[128];
 
+// The longest idle wait while a text viewer follows its file.
+constexpr int FollowPollMs = 1000;
+
 class TProgram : public TGroup {
 public:
     // A group of the screen's size (DriverScreenWidth by DriverScreenHeight)
@@ -85,17 +88,19 @@ public:
     // hot keys). A stop and
     // continue of the process (job control) is served first: the terminal
     // is handed back while stopped, and taken again and fully repainted
-    // after. A cmScreenResized read while a modal view other than the
-    // program runs (a menu, a dialog) re-fits the program at once, since the
-    // program's HandleEvent does not see it then.
+    // after. A cmScreenResized read from the system re-fits the program at
+    // once, whatever loop asked: a modal view's, or a view tracking the
+    // mouse or the keyboard (a drag, a held button), which does not hand the
+    // event on.
     void GetEvent(TEvent& event) override;
     // Replaces the put-back event.
     void PutEvent(TEvent& event) override;
     // Alt+1..9 select a window; cmScreenResized re-fits the program to the
-    // terminal (FitToTerminal) and goes on through the views unhandled, so
-    // that they and the application see it too. A command the views leave
-    // unhandled runs the callback bound to it (OnCommand) and is handled;
-    // cmQuit, when nothing is bound to it, ends the loop.
+    // terminal (FitToTerminal) unless GetEvent just did for it, and goes on
+    // through the views unhandled, so that they and the application see it
+    // too. A command the views leave unhandled runs the callback bound to it
+    // (OnCommand) and is handled; cmQuit, when nothing is bound to it, ends
+    // the loop.
     void HandleEvent(TEvent& event) override;
     // A button's command that comes back unhandled from the loop that runs
     // (the program's or a modal view's) runs the button's OnPress.
@@ -181,8 +186,9 @@ public:
     // later. Waiting events are dropped by the program's Done.
     static bool PostEvent(const TEvent& event);
     // The idle step's wait in milliseconds (below 0: without limit):
-    // IdleWaitMs, cut to the next timer, and to the default idle step
-    // while a mouse button is held or the console mouse daemon is read.
+    // IdleWaitMs, cut to the next timer, to the default idle step while a
+    // mouse button is held or the console mouse daemon is read, and to
+    // FollowPollMs while a text viewer follows its file.
     int IdleWait();
 
 protected:
@@ -194,6 +200,8 @@ private:
     // The program and its children to the screen size the drivers hold.
     void FitToScreen();
     bool viewsMade_ = false;
+    // The event GetEvent handed out last was a size change it has fitted.
+    bool resizeFitted_ = false;
     std::map<uint32_t, std::function<void()>> commandCallbacks_;
     TTimerList timers_;
 };

@@ -4,7 +4,9 @@
 // select with Shift or the mouse, insert or overwrite, and delete. Positions
 // count UTF-16 code units; the caret moves and deletes by extended grapheme
 // cluster, so a character with combining marks, a surrogate pair or an emoji
-// sequence is always stepped over and removed whole. An optional validator
+// sequence is always stepped over and removed whole. Shift+Del, Ctrl+Ins and
+// Shift+Ins (and cmCut, cmCopy, cmPaste) cut, copy and paste through the
+// program's clipboard. An optional validator
 // filters each edit and checks the text before the dialog accepts it.
 #include <cstdint>
 #include <string>
@@ -38,10 +40,10 @@ public:
     // ---- Overrides of TView ----
     // Frees the validator.
     void Done() override;
-    // The validator's size when it transfers the data, else the record
-    // area: the text as one std::u16string at its start, MaxLen + 1 bytes
-    // at least, rounded up so the next control's area stays aligned.
+    // The value: the validator's type when it transfers the data
+    // (Transfer's size, TransferAlign), else one std::u16string.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     PPalette GetPalette() const override;
     // A non-empty text of an enabled line with a validator must pass it:
     // cmValid asks whether the validator is well formed, every command but
@@ -101,6 +103,8 @@ private:
     int MouseDelta(int x) const;
     void HandleMouse(TEvent& event);
     void HandleKey(TEvent& event);
+    bool ClipKey(uint16_t key);
+    void UpdateClipCommands();
 };
 
 } // namespace korvane

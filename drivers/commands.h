@@ -48,6 +48,11 @@ enum : uint16_t {
     cmListItemSelected = 56,  // broadcast, InfoPtr = the list viewer
     cmSystemClose = 57,       // the terminal asks the program to close
     cmRecordHistory = 60,     // broadcast
+    cmFind = 82,              // text editing: find, replace, search again,
+    cmReplace = 83,           // go to a line, redo
+    cmSearchAgain = 84,
+    cmGotoLine = 85,
+    cmRedo = 86,
     cmGrabDefault = 61,       // broadcast, InfoPtr = the button
     cmReleaseDefault = 62,    // broadcast, InfoPtr = the button
     cmDemoButton = 100,
@@ -55,7 +60,15 @@ enum : uint16_t {
     cmDemoPrev = 205,
     cmAbout = 220,
     cmCursorChanged = 700,    // broadcast, InfoPtr = the view
-    cmTimerExpired = 701,     // broadcast to the program, Id = the timer (TProgram::SetTimer)
+    cmUpdateTitle = 701,      // broadcast, InfoPtr = the editor whose file was renamed or saved
+    cmTimerExpired = 702,     // broadcast to the program, Id = the timer (TProgram::SetTimer)
+    cmFileFocused = 800,      // broadcast, InfoPtr = the focused TDirEntry (nil: none)
+    cmFileChosen = 801,       // broadcast, InfoPtr = the list: Enter or double click
+    cmFileGoUp = 802,         // broadcast: to the directory above
+    cmFileHidden = 803,       // broadcast: hidden files shown or not
+    cmChDirButton = 804,      // the directory dialog's Chdir button
+    cmRevert = 805,           // the directory dialog's Revert button
+    cmDirFocused = 806,       // broadcast, InfoPtr = the directory tree list
     cmTestDialog = 1003,
 };
 

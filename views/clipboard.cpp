@@ -1,0 +1,53 @@
+#include "views/clipboard.h"
+
+#include "terminal/unicode.h"
+#include "drivers/commands.h"
+#include "views/commandset.h"
+#include "views/textlayout.h"
+
+namespace korvane {
+
+namespace {
+
+std::string& Text()
+{
+    static std::string text;
+    return text;
+}
+
+void Changed()
+{
+    if (ClipboardHasText())
+        EnableCommands({cmPaste});
+    else
+        DisableCommands({cmPaste});
+}
+
+} // namespace
+
+const std::string& ClipboardText() { return Text(); }
+
+bool ClipboardHasText() { return !Text().empty(); }
+
+void SetClipboardText(std::string_view bytes)
+{
+    Text().assign(bytes);
+    Changed();
+}
+
+void SetClipboardText(std::u16string_view text)
+{
+    std::string bytes;
+    AppendUtf8(bytes, text);
+    SetClipboardText(std::string_view(bytes));
+}
+
+std::u16string ClipboardTextUtf16() { return DecodeBytes(Text()); }
+
+void ClearClipboard()
+{
+    Text().clear();
+    Changed();
+}
+
+} // namespace korvane

@@ -1,0 +1,21 @@
+#pragma once
+// The clipboard shared by the editors and the input lines of a program: one
+// text, held as UTF-8 bytes as an editor's text is (so bytes that are not
+// valid UTF-8 survive a cut and paste between editors). Setting or clearing
+// it enables or disables cmPaste, so the Edit menu offers Paste only when
+// there is something to paste.
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+const std::string& ClipboardText();
+bool ClipboardHasText();
+void SetClipboardText(std::string_view bytes);
+void SetClipboardText(std::u16string_view text);
+// The text as UTF-16, every invalid byte U+FFFD.
+std::u16string ClipboardTextUtf16();
+// Empties the clipboard (programs' tests start from it).
+void ClearClipboard();
+
+} // namespace korvane
