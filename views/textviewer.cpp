@@ -76,6 +76,8 @@ void TTextViewer::SetFollow(bool follow)
         v.push_back(this);
 }
 
+bool TTextViewer::AnyFollowing() { return !Followers().empty(); }
+
 void TTextViewer::PollFollowing()
 {
     // A copy: a poll may free or stop a viewer.

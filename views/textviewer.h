@@ -40,6 +40,9 @@ public:
     bool Poll(bool force = false);
     // Polls every following viewer; the program's idle step calls it.
     static void PollFollowing();
+    // True while some viewer follows its file: the idle step then wakes at
+    // least once a second (drivers/eventwait.h), also without a limit.
+    static bool AnyFollowing();
 
     // Looks for text from the match or top line onward (backward: before
     // it); the match is selected and scrolled into view. False when there
