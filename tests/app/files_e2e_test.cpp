@@ -92,7 +92,7 @@ TEST(FilesE2E, OpenBySubdirectoryAndLettersThenSaveAsANewName)
     ASSERT_TRUE(pane.WaitFor([](const Screen& r) { return r[7].find("Confirm") == std::string::npos; }, &s))
         << Dump(s);
     EXPECT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
-    pane.Keys({"Escape", "Escape"}); // a lone Esc waits for what may follow it
+    pane.Click(61, 9); // its Cancel button
     ASSERT_TRUE(pane.Shows("Save as: cancelled", &s)) << Dump(s);
 
     // File > Change dir, a name typed, OK.

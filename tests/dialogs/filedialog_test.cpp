@@ -238,6 +238,15 @@ TEST_F(FileDialogTest, ANameThatIsNotUtf8ReturnsItsBytes)
     EXPECT_EQ(RunSeq({{ToList(), KeyDown(kbCtrlPgDn), KeyDown(kbUp), KeyDown(kbDown), ToName(), KeyDown(kbEnter)}}, cmOK),
               cmOK);
     EXPECT_EQ(dlg->Chosen(), t.Path("\xFF\xFE.bin"));
+    // And a name suggested (or typed) as the list shows it.
+    TObject::Free(dlg);
+    Make(fdSaveButton | fdNoReplacePrompt);
+    TFileDialogRec rec;
+    rec.Name = u"\uFFFD\uFFFD.bin";
+    dlg->SetData(&rec);
+    EXPECT_EQ(RunSeq({{KeyDown(kbEnter)}}, cmOK), cmOK);
+    EXPECT_EQ(dlg->Chosen(), t.Path("\xFF\xFE.bin"));
+    EXPECT_TRUE(questions.empty()); // the caller asks before replacing
 }
 
 TEST_F(FileDialogTest, FailuresShowAnErrorAndStay)
