@@ -31,15 +31,17 @@ TFileList::TFileList(const TRect& bounds, int32_t aNumCols, TScrollBar* aScrollB
 
 void TFileList::NewListing(TDirListing&& listing, std::string_view focusName)
 {
+    // The name may be one of the entries about to go.
+    const std::string name(focusName);
     listing_ = std::move(listing);
     search_.clear();
     TopItem = 0;
     Focused = 0;
     SetRange(int32_t(listing_.Entries.size()));
     int32_t focus = 0;
-    if (!focusName.empty()) {
+    if (!name.empty()) {
         for (size_t i = 0; i < listing_.Entries.size(); ++i) {
-            if (listing_.Entries[i].Name == focusName) {
+            if (listing_.Entries[i].Name == name) {
                 focus = int32_t(i);
                 break;
             }

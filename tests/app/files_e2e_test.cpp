@@ -71,8 +71,9 @@ TEST(FilesE2E, OpenBySubdirectoryAndLettersThenSaveAsANewName)
     ASSERT_TRUE(pane.Shows("report.txt                        38", &s)) << Dump(s);
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.Shows("Opened " + t.Root() + "/projects/report.txt", &s)) << Dump(s);
-    EXPECT_NE(s[2].find("the quarterly report"), std::string::npos) << Dump(s);
-    EXPECT_NE(s[3].find("        indented 中文"), std::string::npos) << Dump(s);
+    ASSERT_TRUE(pane.WaitFor([](const Screen& r) { return r[2].rfind("║the quarterly report ", 0) == 0; }, &s))
+        << Dump(s);
+    EXPECT_NE(s[3].find("║        indented 中文"), std::string::npos) << Dump(s);
 
     pane.Keys({"F4"});
     ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
