@@ -160,6 +160,7 @@ void TProgram::GetEvent(TEvent& event)
 {
     if (ServiceSuspend())
         FitToTerminal();
+    resizeFitted_ = false;
     event.What = evNothing;
     if (PendingEvent.What != evNothing) {
         event = PendingEvent;
@@ -184,8 +185,10 @@ void TProgram::GetEvent(TEvent& event)
         return;
     GetSystemEvent(event);
     if (event.What != evNothing) {
-        if (event.What == evCommand && event.Command == cmScreenResized && TopView() != this)
+        if (event.What == evCommand && event.Command == cmScreenResized) {
             FitToTerminal();
+            resizeFitted_ = true;
+        }
         return;
     }
     Idle();
@@ -196,8 +199,9 @@ void TProgram::PutEvent(TEvent& event) { PendingEvent = event; }
 
 void TProgram::HandleEvent(TEvent& event)
 {
-    if (event.What == evCommand && event.Command == cmScreenResized)
+    if (event.What == evCommand && event.Command == cmScreenResized && !resizeFitted_)
         FitToTerminal();
+    resizeFitted_ = false;
     if (event.What == evKeyDown) {
         const char16_t c = GetAltChar(event.KeyCode);
         if (c >= u'1' && c <= u'9') {

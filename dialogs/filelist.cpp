@@ -31,17 +31,18 @@ TFileList::TFileList(const TRect& bounds, int32_t aNumCols, TScrollBar* aScrollB
 
 void TFileList::NewListing(TDirListing&& listing, std::string_view focusName)
 {
-    // The name may be one of the entries about to go.
-    const std::string name(focusName);
+    // The name may be one of the entries about to be replaced.
+    const std::string focusCopy(focusName);
+    focusName = focusCopy;
     listing_ = std::move(listing);
     search_.clear();
     TopItem = 0;
     Focused = 0;
     SetRange(int32_t(listing_.Entries.size()));
     int32_t focus = 0;
-    if (!name.empty()) {
+    if (!focusName.empty()) {
         for (size_t i = 0; i < listing_.Entries.size(); ++i) {
-            if (listing_.Entries[i].Name == name) {
+            if (listing_.Entries[i].Name == focusName) {
                 focus = int32_t(i);
                 break;
             }
