@@ -33,18 +33,6 @@ std::string Launcher(const TempTree& t)
 class EditFilesPane : public TmuxPane {
 public:
     explicit EditFilesPane(const TempTree& t) : TmuxPane(Launcher(t), "xterm-256color", "C.UTF-8") {}
-    // Some row shows text.
-    bool Shows(const std::string& text, Screen* s)
-    {
-        return WaitFor(
-            [&](const Screen& r) {
-                for (const std::string& row : r)
-                    if (row.find(text) != std::string::npos)
-                        return true;
-                return false;
-            },
-            s);
-    }
 };
 
 } // namespace

@@ -32,18 +32,6 @@ public:
         : TmuxPane(KORVANE_FILES_PATH, "xterm-256color", "C.UTF-8", InDirectory(dir))
     {
     }
-    // Some row shows text.
-    bool Shows(const std::string& text, Screen* s)
-    {
-        return WaitFor(
-            [&](const Screen& r) {
-                for (const std::string& row : r)
-                    if (row.find(text) != std::string::npos)
-                        return true;
-                return false;
-            },
-            s);
-    }
 };
 
 } // namespace
