@@ -262,3 +262,30 @@ TEST(TextViewer, FollowShowsAppendedLinesWhenAtTheEnd)
     t.v->SetFollow(false);
     EXPECT_FALSE(t.v->Poll(true));
 }
+
+TEST(TextViewer, TheIdleStepPollsOnlyViewersThatFollowAndLive)
+{
+    TempTree tree;
+    const std::string path = tree.Path("log");
+    tree.File("log", "a\n");
+    ViewerScene t(10, 2);
+    ASSERT_TRUE(t.v->OpenFile(path));
+    auto* other = t.s.Add(new TTextViewer(TRect(0, 2, 10, 4), nullptr, nullptr));
+    ASSERT_TRUE(other->OpenFile(path));
+    t.v->SetFollow(true);
+    other->SetFollow(true);
+    Append(path, "b\n");
+    // The first look of each is due at once.
+    TTextViewer::PollFollowing();
+    EXPECT_EQ(t.Row(1), u"b         ");
+    EXPECT_EQ(Columns(t.s.screen, 0, 3, 10), u"b         ");
+    // A freed viewer leaves the followers (nothing looks at it again); the
+    // next look of the one left waits for its second.
+    TObject::Free(other);
+    Append(path, "c\n");
+    TTextViewer::PollFollowing();
+    EXPECT_EQ(t.v->Source().CountAll(), 2u);
+    EXPECT_TRUE(t.v->Poll(true));
+    EXPECT_EQ(t.v->Source().CountAll(), 3u);
+    t.v->SetFollow(false);
+}
