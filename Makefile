@@ -76,7 +76,7 @@ fuzz: deps-test $(FUZZ_BUILD)/build.ninja
 test-package: deps-package
 	JOBS=$(JOBS) scripts/check-package $(INSTALL_BUILD)
 
-test: test-unit test-sanitize fuzz test-package
+test: test-unit test-shuffle test-sanitize fuzz test-package
 
 bench: build
 	scripts/run-benchmarks $(BUILD)

@@ -18,7 +18,9 @@ namespace {
 
 void* OpenDirectory(const char* path) { return opendir(path); }
 
-TDirError ErrorOf(int err)
+} // namespace
+
+TDirError DirErrorFromErrno(int err)
 {
     switch (err) {
     case ENOENT: return deNotFound;
@@ -30,11 +32,13 @@ TDirError ErrorOf(int err)
     }
 }
 
+namespace {
+
 bool Fail(TDirListing& out, int err)
 {
     out.Entries.clear();
     out.Errno = err;
-    out.Error = ErrorOf(err);
+    out.Error = DirErrorFromErrno(err);
     return false;
 }
 

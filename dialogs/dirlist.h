@@ -65,6 +65,8 @@ struct TFileInfo {
 };
 TFileInfo StatPath(const std::string& path);
 
+// The kind of failure an errno value stands for.
+TDirError DirErrorFromErrno(int err);
 // A message for a failed listing, naming the directory.
 std::u16string DirErrorText(TDirError error, std::string_view path);
 

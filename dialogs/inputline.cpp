@@ -6,6 +6,7 @@
 #include "drivers/event.h"
 #include "terminal/keyboard.h"
 #include "terminal/unicode.h"
+#include "views/clipboard.h"
 #include "views/group.h"
 
 namespace korvane {
@@ -188,6 +189,40 @@ void TInputLine::SetState(uint16_t aState, bool enable)
         SelectAll(enable);
     if (aState == sfFocused)
         DrawView();
+    if (aState & (sfFocused | sfSelected | sfActive))
+        UpdateClipCommands();
+}
+
+void TInputLine::UpdateClipCommands()
+{
+    SetCmdState({cmCut, cmCopy}, (State & sfFocused) && SelStart < SelEnd);
+}
+
+// The clipboard keys: Shift+Del cuts the selection, Ctrl+Ins copies it,
+// Shift+Ins types the clipboard's first line (as much as fits).
+bool TInputLine::ClipKey(uint16_t key)
+{
+    const bool selection = SelStart < SelEnd;
+    if ((key == kbShiftDel || key == kbCtrlIns) && selection)
+        SetClipboardText(std::u16string_view(Data).substr(size_t(SelStart), size_t(SelEnd - SelStart)));
+    if (key == kbShiftDel) {
+        DeleteSelect();
+        CheckValid(true);
+    } else if (key == kbShiftIns) {
+        std::u16string text = ClipboardTextUtf16();
+        text = text.substr(0, text.find_first_of(u"\r\n"));
+        const size_t room = size_t(MaxLen) - std::min(size_t(MaxLen), Data.size() - size_t(SelEnd - SelStart));
+        if (text.size() > room) {
+            text.resize(room);
+            if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00)
+                text.pop_back();
+        }
+        if (!text.empty())
+            Type(text);
+    } else if (key != kbCtrlIns) {
+        return false;
+    }
+    return true;
 }
 
 void TInputLine::SelectAll(bool enable)
@@ -197,6 +232,7 @@ void TInputLine::SelectAll(bool enable)
     SelStart = 0;
     SelEnd = enable && !Data.empty() ? Length() : 0;
     DrawView();
+    UpdateClipCommands();
 }
 
 void TInputLine::CutToMaxLen(std::u16string& s) const
@@ -417,6 +453,14 @@ void TInputLine::HandleKey(TEvent& event)
     pendingHigh_ = 0;
     TBoundaries b(Data);
     switch (key) {
+    case kbCtrlIns: // a copy changes nothing here
+        ClipKey(key);
+        ClearEvent(event);
+        return;
+    case kbShiftDel:
+    case kbShiftIns:
+        ClipKey(key);
+        break;
     case kbBack:
         if (!Data.empty() && CurPos > 0) {
             const size_t p = b.Prev(size_t(CurPos));
@@ -491,6 +535,7 @@ void TInputLine::HandleKey(TEvent& event)
     }
     MakeCaretVisible();
     DrawView();
+    UpdateClipCommands();
     ClearEvent(event);
 }
 
@@ -568,6 +613,16 @@ void TInputLine::HandleEvent(TEvent& event)
         HandleMouse(event);
     else if (event.What == evKeyDown)
         HandleKey(event);
+    else if (event.What == evCommand &&
+             (event.Command == cmCut || event.Command == cmCopy || event.Command == cmPaste)) {
+        // The Edit menu's commands act as their keys.
+        TEvent key = event;
+        key.What = evKeyDown;
+        key.KeyCode = event.Command == cmCut ? kbShiftDel : event.Command == cmCopy ? kbCtrlIns : kbShiftIns;
+        key.KeyShift = 0;
+        HandleKey(key);
+        ClearEvent(event);
+    }
 }
 
 } // namespace korvane

@@ -4,7 +4,9 @@
 // select with Shift or the mouse, insert or overwrite, and delete. Positions
 // count UTF-16 code units; the caret moves and deletes by extended grapheme
 // cluster, so a character with combining marks, a surrogate pair or an emoji
-// sequence is always stepped over and removed whole. An optional validator
+// sequence is always stepped over and removed whole. Shift+Del, Ctrl+Ins and
+// Shift+Ins (and cmCut, cmCopy, cmPaste) cut, copy and paste through the
+// program's clipboard. An optional validator
 // filters each edit and checks the text before the dialog accepts it.
 #include <cstdint>
 #include <string>
@@ -94,6 +96,8 @@ private:
     int MouseDelta(int x) const;
     void HandleMouse(TEvent& event);
     void HandleKey(TEvent& event);
+    bool ClipKey(uint16_t key);
+    void UpdateClipCommands();
 };
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 
 #include "drivers/drawbuf.h"
 #include "drivers/hotletter.h"
+#include "objects/linkedlist.h"
 #include "views/datalayout.h"
 
 namespace korvane {
@@ -91,11 +92,7 @@ void DisposeTabDef(TTabDef* def)
 {
     if (!def)
         return;
-    for (TTabItem* i = def->Items; i;) {
-        TTabItem* next = i->Next;
-        DisposeTabItem(i);
-        i = next;
-    }
+    ConsumeList(def->Items, DisposeTabItem);
     delete def;
 }
 
@@ -114,18 +111,14 @@ TTab::~TTab() { FreePages(); }
 
 void TTab::FreePages()
 {
-    for (TTabDef* d = TabDefs; d;) {
-        TTabDef* next = d->Next;
-        for (TTabItem* i = d->Items; i;) {
-            TTabItem* nextItem = i->Next;
+    ConsumeList(TabDefs, [this](TTabDef* d) {
+        ConsumeList(d->Items, [this](TTabItem* i) {
             if (i->View && i->View->Owner != this)
                 TObject::Free(i->View);
             delete i;
-            i = nextItem;
-        }
+        });
         delete d;
-        d = next;
-    }
+    });
     TabDefs = nullptr;
 }
 
@@ -135,11 +128,7 @@ void TTab::Done()
     while (TView* p = First())
         Delete(p);
     TGroup::Done();
-    for (TTabDef* d = TabDefs; d;) {
-        TTabDef* next = d->Next;
-        DisposeTabDef(d);
-        d = next;
-    }
+    ConsumeList(TabDefs, DisposeTabDef);
     TabDefs = nullptr;
 }
 

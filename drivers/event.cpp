@@ -161,24 +161,27 @@ uint16_t NormalizeKeyCode(uint16_t code, uint32_t s)
             break;
         }
     }
+    // Ctrl+Ins and Ctrl+Del as the enhanced keyboard reports them, and
+    // Backspace without its character.
+    constexpr uint16_t kbCtrlInsEnhanced = 0x9200, kbCtrlDelEnhanced = 0x9300, kbBackScan = 0x0E00;
     if (HasShift(s, essShift)) {
         switch (code) {
-        case 0x5200: return kbShiftIns;
-        case 0x5300: return kbShiftDel;
-        case 0x8500: return kbShiftF1;
-        case 0x8600: return kbShiftF2;
+        case kbIns: return kbShiftIns;
+        case kbDel: return kbShiftDel;
+        case kbF11: return kbShiftF1;
+        case kbF12: return kbShiftF2;
         default: return code;
         }
     }
     if (HasShift(s, essCtrl)) {
         switch (code) {
-        case 0x5200: case 0x9200: return kbCtrlIns;
-        case 0x5300: case 0x9300: return kbCtrlDel;
+        case kbIns: case kbCtrlInsEnhanced: return kbCtrlIns;
+        case kbDel: case kbCtrlDelEnhanced: return kbCtrlDel;
         default: return code;
         }
     }
     if (HasShift(s, essAlt)) {
-        if (code == 0x0E00 || code == 0x0E08)
+        if (code == kbBackScan || code == kbBack)
             return kbAltBack;
         return code;
     }
@@ -200,6 +203,7 @@ void GetKeyEvent(TEvent& event)
     event.KeyCode = NormalizeKeyCode(k.VirtualScanCode, k.ShiftState);
     event.UnicodeChar = k.UnicodeChar;
     event.KeyShift = KeyShiftFromState(k.ShiftState);
+    event.KeyFlags = k.Flags;
 }
 
 // ---- Mouse -------------------------------------------------------------------

@@ -136,6 +136,7 @@ struct TEvent {
     };
     uint16_t UnicodeChar = 0;
     uint8_t KeyShift = 0;
+    uint8_t KeyFlags = 0; // kfPasted: the key came from pasted text
 
     // evCommand, evBroadcast
     uint32_t Command = 0;
@@ -166,6 +167,13 @@ inline bool IsWheelOnly(const TEvent& event)
 inline bool IsPastedKey(const TEvent& event)
 {
     return event.What == evKeyDown && event.ScanCode == 0 && event.CharCode != 0;
+}
+
+// True for any key a paste produced: its characters and the Enter that
+// follows a paste with line breaks. Menus take none of them.
+inline bool IsFromPaste(const TEvent& event)
+{
+    return event.What == evKeyDown && (event.KeyFlags & kfPasted) != 0;
 }
 
 // Stores a small number in InfoPtr, all bits, so InfoWord reads it back.

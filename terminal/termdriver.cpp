@@ -613,8 +613,14 @@ constexpr std::string_view kSyncEnd = "\e[?2026l";
 
 // ---- the update ----
 
+// The state of one update: made afresh for each, so that nothing but the
+// terminal state in `known` carries over from one update to the next.
 struct TUpdate {
-    TOut out;
+    explicit TUpdate(TOut& buffer) : out(buffer) { out.clear(); }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+    TOut& out;
     bool mustSetPosition = true;
     int pendingBreaks = 0;
     // Pending run of blanks.
@@ -736,7 +742,7 @@ struct TUpdate {
     }
 };
 
-TUpdate update; // reused so its buffer keeps its capacity
+TOut updateBytes; // reused so that it keeps its capacity
 
 // Blanks the terminal can erase instead of being sent spaces: erased cells
 // take the background colour only, so nothing else may show on them.
@@ -1017,11 +1023,7 @@ void ScrollMovedBands(TUpdate& u)
 
 void TerminalUpdate(bool force)
 {
-    TUpdate& u = update;
-    u.out.clear();
-    u.mustSetPosition = true;
-    u.pendingBreaks = 0;
-    u.runLength = 0;
+    TUpdate u(updateBytes);
 
     const int width = ScreenWidth, height = ScreenHeight;
     const size_t cells = size_t(width) * height;
@@ -1130,17 +1132,22 @@ void TerminalUpdate(bool force)
                     // Up to three cheap cells (printable ASCII or blanks,
                     // that need no change of look) before the next changed
                     // cell cost less than a cursor movement.
+                    // The blanks sent would join the pending run, or start
+                    // one in the look of the first of them.
                     bool runPending = u.runLength > 0;
+                    TLook runLook = runPending ? u.runLook : known.look;
                     for (int j = c; j <= count && j < c + 3; ++j) {
                         const TEnhancedVideoCell& g = nrow[j - 1];
                         const char16_t unit = g.FirstUnit();
                         if (g.HoldsString() || layout[j - 1] || unit < 0x20 || unit > 0x7E)
                             break;
                         const TLook look = LookOf(g);
-                        if (unit == u' ' ? !BlankJoins(runPending ? u.runLook : known.look, look)
-                                         : (runPending || !(look == known.look)))
+                        if (unit == u' ' ? !BlankJoins(runLook, look) : (runPending || !(look == known.look)))
                             break;
-                        runPending = runPending || unit == u' ';
+                        if (unit == u' ' && !runPending) {
+                            runPending = true;
+                            runLook = look;
+                        }
                         if (j < count && changedAt(j + 1)) {
                             fillUntil = j;
                             sentUntil = std::max(sentUntil, j);
@@ -1316,11 +1323,14 @@ bool DriverSetVideoMode(const TVideoMode& mode)
     int cols = 0, rows = 0;
     if (!TermGetSize(cols, rows))
         return false;
-    int usable = cols > 240 ? 240 : cols;
-    if (mode.Row != rows || (mode.Col != cols && mode.Col != usable))
+    // The size asked for is the terminal's (as far as 16 bits hold it) or
+    // the part of it the screen uses.
+    const int usable = std::min(cols, kMaxScreenColumns), usableRows = std::min(rows, kMaxScreenRows);
+    const auto fits = [](int asked, int size, int used) { return asked == used || asked == std::min(size, 0xFFFF); };
+    if (!fits(mode.Row, rows, usableRows) || !fits(mode.Col, cols, usable))
         return false;
     ScreenWidth = uint16_t(usable);
-    ScreenHeight = mode.Row;
+    ScreenHeight = uint16_t(usableRows);
     ScreenColor = true;
     // Terminals move the cursor and rearrange what they show when resized.
     InvalidateTerminalState();
@@ -1437,8 +1447,8 @@ void DriverInit()
     TermGetSize(cols, rows);
     if (cols == 0) cols = 80;
     if (rows == 0) rows = 25;
-    ScreenWidth = uint16_t(cols > 240 ? 240 : cols);
-    ScreenHeight = uint16_t(rows > 0xFFFF ? 0xFFFF : rows);
+    ScreenWidth = uint16_t(std::min(cols, kMaxScreenColumns));
+    ScreenHeight = uint16_t(std::min(rows, kMaxScreenRows));
     CursorX = CursorY = 0;
     cursorType = 255;
     ScreenColor = true;

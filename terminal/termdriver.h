@@ -26,6 +26,13 @@ extern bool BrightViaHighCodes;
 // DEC special-graphics letter for a character, 0 when there is none.
 char LineDrawingChar(char16_t c);
 
+// The most of a terminal the screen uses: a larger terminal shows the
+// screen in its top-left corner. The limits keep the cell buffers (16
+// bytes a cell, two of them) and an update's work bounded whatever size a
+// terminal reports.
+constexpr int kMaxScreenColumns = 240;
+constexpr int kMaxScreenRows = 1000;
+
 // The driver's slot table, installed at program start.
 TVideoDriver TerminalVideoDriver();
 void InstallTerminalDriver();

@@ -430,46 +430,4 @@ bool TEditor::ClipPaste()
     return true;
 }
 
-// ---- Search -----------------------------------------------------------------------
-
-bool TEditor::Search(std::string_view text, uint16_t options)
-{
-    if (text.empty())
-        return false;
-    const bool matchCase = options & efCaseSensitive;
-    auto wholeWord = [&](size_t at) {
-        return !(options & efWholeWordsOnly) ||
-               ((at == 0 || !IsWordByte(at - 1)) && !IsWordByte(at + text.size()));
-    };
-    // From the caret (after a selected match) to the end, then from the start.
-    const size_t from = HasSelection() ? SelStart() + 1 : CurPos;
-    for (size_t p = from;;) {
-        const size_t at = Buffer.Find(text, p, matchCase);
-        if (at == TEditBuffer::npos)
-            break;
-        if (wholeWord(at)) {
-            SetSelection(at, at + text.size());
-            return true;
-        }
-        p = at + 1;
-    }
-    for (size_t p = 0;;) {
-        const size_t at = Buffer.Find(text, p, matchCase);
-        if (at == TEditBuffer::npos || at >= from)
-            break;
-        if (wholeWord(at)) {
-            SetSelection(at, at + text.size());
-            return true;
-        }
-        p = at + 1;
-    }
-    return false;
-}
-
-void TEditor::GotoLine(size_t line)
-{
-    line = std::clamp<size_t>(line, 1, Buffer.LineCount()) - 1;
-    SetSelection(Buffer.LineStart(line), Buffer.LineStart(line));
-}
-
 } // namespace korvane

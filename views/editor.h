@@ -32,6 +32,36 @@ enum : uint16_t {
     efDoReplace = 0x0010,
 };
 
+// The questions and messages an editor needs answered, with what info
+// points at. The program installs a function that shows dialogs; the
+// default answers cmCancel to all, so an editor without one never blocks.
+enum : int {
+    edReadError,     // TEditorFileError*: a file could not be read
+    edWriteError,    // TEditorFileError*: a file could not be saved
+    edSaveAs,        // std::string*: the path to save under (in and out)
+    edSaveModify,    // std::string*: save the changes? cmYes, cmNo, cmCancel
+    edChangedOnDisk, // std::string*: the file changed on disk; cmYes overwrites
+    edFind,          // TFindDialogRec*
+    edReplace,       // TFindDialogRec*
+    edReplacePrompt, // TPoint*: the match's place on the screen; cmYes, cmNo, cmCancel
+    edSearchFailed,  // nullptr
+    edGotoLine,      // std::u16string*: the line number typed
+};
+struct TEditorFileError {
+    std::string Path;
+    std::string Reason;
+};
+struct TFindDialogRec {
+    std::u16string Find;
+    std::u16string Replace;
+    uint16_t Options = 0;
+};
+using TEditorDialog = uint16_t (*)(int dialog, void* info);
+uint16_t DefaultEditorDialog(int dialog, void* info);
+extern TEditorDialog EditorDialog;
+// What the last find or replace looked for, for cmSearchAgain.
+extern TFindDialogRec EditorSearch;
+
 class TEditor : public TScroller {
 public:
     // indicator may be nullptr.
@@ -85,12 +115,17 @@ public:
     // The next match of text after the caret (wrapping round once); selects
     // it and returns true, or false when there is none.
     bool Search(std::string_view text, uint16_t options);
+    // Finds or replaces as EditorSearch says: the next match, or with
+    // efDoReplace the next one replaced, or with efReplaceAll every match
+    // from the start of the text on (each asked about with
+    // efPromptOnReplace); text put in is never searched again.
+    void DoSearchReplace();
     // Moves to the start of the line (counted from 1, clamped).
     void GotoLine(size_t line);
 
     // Enables cmCut, cmCopy, cmClear, cmPaste, cmUndo and cmRedo by what can
     // act now (disables them all with enable false).
-    void UpdateCommands(bool enable = true);
+    virtual void UpdateCommands(bool enable = true);
 
     // The column of a position, and the position of the cell that covers a
     // column of a line (the line's end beyond it).
@@ -130,6 +165,8 @@ private:
     bool IsWordByte(size_t pos);
     std::pair<size_t, size_t> WordAt(size_t pos);
     size_t PosAtMouse(TPoint where);
+    size_t FindFrom(std::string_view text, size_t from, uint16_t options);
+    bool HandleSearchCommand(uint16_t command);
     void MoveCaret(size_t pos, bool extend, bool keepColumn = false);
     void VerticalMove(int64_t lines, bool extend);
     void TypeText(std::string_view bytes);

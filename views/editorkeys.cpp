@@ -42,7 +42,7 @@ bool TEditor::HandleCommand(uint16_t command)
     case cmClear: DeleteSelection(); return true;
     case cmUndo: Undo(); return true;
     case cmRedo: Redo(); return true;
-    default: return false;
+    default: return HandleSearchCommand(command);
     }
 }
 

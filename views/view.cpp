@@ -770,6 +770,20 @@ void TView::MoveGrow(TPoint p, TPoint s, uint8_t mode, const TRect& limits, TPoi
 void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize, TPoint maxSize)
 {
     SetState(sfDragging, true);
+    // The owner may be resized while the drag runs (the program fits a new
+    // terminal size as it reads it): limits and a maximum size taken from
+    // the owner's extent follow it. Returns whether it changed.
+    TPoint ownerSize = Owner ? Owner->Size : TPoint{};
+    auto followOwner = [&]() {
+        if (!Owner || Owner->Size == ownerSize)
+            return false;
+        if (limits == TRect(0, 0, ownerSize.X, ownerSize.Y))
+            limits = Owner->GetExtent();
+        if (maxSize == ownerSize)
+            maxSize = Owner->Size;
+        ownerSize = Owner->Size;
+        return true;
+    };
     if (event.What == evMouseDown) {
         if (mode & dmDragMove) {
             const TPoint offset{Origin.X - event.Where.X, Origin.Y - event.Where.Y};
@@ -778,6 +792,7 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
                 MoveGrow(TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, Size, mode, limits, minSize,
                          maxSize);
                 held = MouseEvent(event, evMouseMove);
+                followOwner();
             } while (held);
             MoveGrow(TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, Size, mode, limits, minSize, maxSize);
         } else {
@@ -787,6 +802,7 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
                 MoveGrow(Origin, TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, mode, limits, minSize,
                          maxSize);
                 held = MouseEvent(event, evMouseMove);
+                followOwner();
             } while (held);
             MoveGrow(Origin, TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, mode, limits, minSize,
                      maxSize);
@@ -794,8 +810,11 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
     } else {
         TRect saved = GetBounds();
         do {
-            TPoint p = Origin, s = Size;
             KeyEvent(event);
+            // Resized meanwhile: Esc goes back to where the resize put it.
+            if (followOwner())
+                saved = GetBounds();
+            TPoint p = Origin, s = Size;
             const bool shift = event.KeyShift & (kbLeftShift | kbRightShift);
             auto change = [&](int32_t dx, int32_t dy) {
                 if ((mode & dmDragMove) && !shift) {

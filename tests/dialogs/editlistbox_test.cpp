@@ -216,7 +216,9 @@ TEST(EditListBox, EditingEveryItemOfAListFilledByPosition)
     // and after all of its items.
     const std::vector<const char16_t*> demo{u"Зебра", u"林檎",     u"Third", u"Peach", u"За\u0301ек",
                                             u"Item six", u"Jaguar", u"Melon", u"Ninth", u"Last item"};
-    const std::u16string texts[] = {u"!before", u"Kiwi", u"龍 after"};
+    // ("Third2", "Zebra" and "abc" are where a key search of the list
+    // misses the text it has just placed.)
+    const std::u16string texts[] = {u"!before", u"Kiwi", u"Third2", u"Zebra", u"abc", u"龍 after"};
     for (const std::u16string& text : texts) {
         for (int32_t i = 0; i < int32_t(demo.size()); ++i) {
             const std::string label = std::string(text.begin(), text.end()) + " at " + std::to_string(i);

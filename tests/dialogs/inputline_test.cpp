@@ -15,6 +15,7 @@
 #include "drivers/event.h"
 #include "support/screen_fixture.h"
 #include "terminal/video.h"
+#include "views/clipboard.h"
 #include "views/group.h"
 
 using namespace korvane;
@@ -545,3 +546,33 @@ TEST_F(InputLines, TransferringValidatorOwnsTheDataRecord)
 }
 
 } // namespace
+
+// The clipboard keys and commands: a cut goes into the editor-wide
+// clipboard, a paste takes its first line and as much as fits; Cut and Copy
+// are enabled only while a focused line has a selection.
+TEST_F(InputLines, ClipboardKeysAndCommands)
+{
+    CommandStateGuard commands;
+    ClearClipboard();
+    TInputLine* l = Line(20, 8);
+    l->Select();
+    Set(l, u"abc");
+    EXPECT_TRUE(CommandEnabled(cmCut) && CommandEnabled(cmCopy)); // all selected on entry
+    Press(K(kbShiftDel));
+    EXPECT_EQ(l->Data, u"");
+    EXPECT_EQ(ClipboardText(), "abc");
+    EXPECT_FALSE(CommandEnabled(cmCut) || CommandEnabled(cmCopy));
+    EXPECT_TRUE(CommandEnabled(cmPaste));
+    Press(Seq({K(kbShiftIns), K(kbShiftIns), K(kbShiftIns)}));
+    EXPECT_EQ(l->Data, u"abcabcab"); // cut to MaxLen
+    Press(Seq({K(kbHome), S(kbRight), K(kbCtrlIns)}));
+    EXPECT_EQ(ClipboardText(), "a");
+    EXPECT_EQ(l->SelEnd, 1); // a copy keeps the selection
+    SetClipboardText(std::string_view("x\xff\r\nsecond"));
+    Press(S(kbEnd));
+    TEvent paste = CommandEvent(cmPaste);
+    scene.root->HandleEvent(paste);
+    EXPECT_EQ(paste.What, evNothing);
+    EXPECT_EQ(l->Data, u"x\uFFFD"); // the first line, invalid bytes as U+FFFD
+    ClearClipboard();
+}
