@@ -277,6 +277,8 @@ struct TWidePlane1 {
 
 bool WideSupplementary(char32_t cp)
 {
+    if (cp < 0x10000)
+        return false; // a lone surrogate, shown as U+FFFD
     if (cp < 0x20000) {
         static const TWidePlane1 plane;
         return plane.Wide(cp);

@@ -101,4 +101,7 @@ TEST(ClusterWidths, TablesAgreeWithTheUnicodeLibrary)
         const int want = eaw == U_EA_FULLWIDTH || eaw == U_EA_WIDE ? 2 : 1;
         ASSERT_EQ(want, korvane::ExtendedGraphemeClusterDisplayWidth(text)) << std::hex << uint32_t(cp);
     }
+    // Lone surrogates, leading or trailing, alone or before a letter.
+    for (std::u16string text : {u"\xD83D", u"\xDE00", u"\xD83Dx", u"\xDE00x"})
+        EXPECT_EQ(1, korvane::ExtendedGraphemeClusterDisplayWidth(text));
 }
