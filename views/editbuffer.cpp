@@ -175,7 +175,8 @@ void TEditBuffer::Replace(size_t p, size_t count, std::string_view text)
     MoveGap(p);
     ge_ += count;
     GrowGap(text.size());
-    std::memcpy(b_.data() + gs_, text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(b_.data() + gs_, text.data(), text.size());
     gs_ += text.size();
     for (size_t s = lo; s <= p + text.size(); ++s)
         if (IsStart(s))
