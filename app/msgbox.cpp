@@ -6,6 +6,7 @@
 #include "app/program.h"
 #include "dialogs/button.h"
 #include "dialogs/dialog.h"
+#include "dialogs/filedialog.h"
 #include "dialogs/statictext.h"
 #include "dialogs/validator.h"
 
@@ -26,17 +27,26 @@ int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
 // The controls' texts are shown as they stand: a "%" in them (a label's
 // "Rate in %", say) is no format directive.
-void ShowError(const std::u16string& text)
+std::u16string Literal(const std::u16string& text)
 {
-    if (!Application)
-        return;
     std::u16string msg;
     for (char16_t c : text) {
         msg += c;
         if (c == u'%')
             msg += u'%';
     }
-    MessageBox(msg, nullptr, mfError | mfOKButton);
+    return msg;
+}
+
+void ShowError(const std::u16string& text)
+{
+    if (Application)
+        MessageBox(Literal(text), nullptr, mfError | mfOKButton);
+}
+
+bool AskYesNo(const std::u16string& text)
+{
+    return Application && MessageBox(Literal(text), nullptr, mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
 } // namespace
@@ -92,6 +102,10 @@ uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std::span<
     return result;
 }
 
-void InstallErrorBox() { ErrorBoxHook = ShowError; }
+void InstallErrorBox()
+{
+    ErrorBoxHook = ShowError;
+    ConfirmBoxHook = AskYesNo;
+}
 
 } // namespace korvane

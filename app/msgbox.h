@@ -57,8 +57,9 @@ inline uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std
 TRect CenteredRect(TPoint ownerSize, int32_t width, int32_t height);
 
 // Makes the dialog controls report refused input in an error box with an
-// OK button, whenever an application exists. The program constructor
-// calls it.
+// OK button, and ask their yes-or-no questions (a file dialog replacing a
+// file) in a box with Yes and No, whenever an application exists. The
+// program constructor calls it.
 void InstallErrorBox();
 
 } // namespace korvane

@@ -20,6 +20,7 @@
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "views/commandset.h"
+#include "views/textviewer.h"
 
 extern char** environ;
 
@@ -159,6 +160,7 @@ void TProgram::GetEvent(TEvent& event)
 {
     if (ServiceSuspend())
         FitToTerminal();
+    resizeFitted_ = false;
     event.What = evNothing;
     if (PendingEvent.What != evNothing) {
         event = PendingEvent;
@@ -183,8 +185,10 @@ void TProgram::GetEvent(TEvent& event)
         return;
     GetSystemEvent(event);
     if (event.What != evNothing) {
-        if (event.What == evCommand && event.Command == cmScreenResized && TopView() != this)
+        if (event.What == evCommand && event.Command == cmScreenResized) {
             FitToTerminal();
+            resizeFitted_ = true;
+        }
         return;
     }
     Idle();
@@ -195,8 +199,9 @@ void TProgram::PutEvent(TEvent& event) { PendingEvent = event; }
 
 void TProgram::HandleEvent(TEvent& event)
 {
-    if (event.What == evCommand && event.Command == cmScreenResized)
+    if (event.What == evCommand && event.Command == cmScreenResized && !resizeFitted_)
         FitToTerminal();
+    resizeFitted_ = false;
     if (event.What == evKeyDown) {
         const char16_t c = GetAltChar(event.KeyCode);
         if (c >= u'1' && c <= u'9') {
@@ -228,6 +233,7 @@ void TProgram::Idle()
         CommandSetChanged = false;
         Message(this, evBroadcast, cmCommandSetChanged, nullptr);
     }
+    TTextViewer::PollFollowing();
     GiveUpTimeSlice();
 }
 

@@ -80,15 +80,17 @@ public:
     // hot keys). A stop and
     // continue of the process (job control) is served first: the terminal
     // is handed back while stopped, and taken again and fully repainted
-    // after. A cmScreenResized read while a modal view other than the
-    // program runs (a menu, a dialog) re-fits the program at once, since the
-    // program's HandleEvent does not see it then.
+    // after. A cmScreenResized read from the system re-fits the program at
+    // once, whatever loop asked: a modal view's, or a view tracking the
+    // mouse or the keyboard (a drag, a held button), which does not hand the
+    // event on.
     void GetEvent(TEvent& event) override;
     // Replaces the put-back event.
     void PutEvent(TEvent& event) override;
     // Alt+1..9 select a window; cmScreenResized re-fits the program to the
-    // terminal (FitToTerminal) and goes on through the views unhandled, so
-    // that they and the application see it too; cmQuit ends the loop.
+    // terminal (FitToTerminal) unless GetEvent just did for it, and goes on
+    // through the views unhandled, so that they and the application see it
+    // too; cmQuit ends the loop.
     void HandleEvent(TEvent& event) override;
 
     // ---- New virtual operations ----
@@ -148,6 +150,8 @@ private:
     // The program and its children to the screen size the drivers hold.
     void FitToScreen();
     bool viewsMade_ = false;
+    // The event GetEvent handed out last was a size change it has fitted.
+    bool resizeFitted_ = false;
 };
 
 class TApplication : public TProgram {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal/cell.h"
+#include "terminal/cellbuffer.h"
 #include "terminal/unicode.h"
 
 namespace korvane::bench {
@@ -25,7 +25,7 @@ struct Cell {
 using Screen = std::vector<Cell>;
 
 // The model of a cell buffer of w x h cells drawn with legacy attributes.
-inline Screen ScreenFromCells(const std::vector<TEnhancedVideoCell>& cells, int w, int h)
+inline Screen ScreenFromCells(const TEnhancedVideoBuf& cells, int w, int h)
 {
     Screen s(size_t(w) * size_t(h));
     for (int y = 0; y < h; ++y)

@@ -1,8 +1,10 @@
 // The same frames drawn through ncursesw and through UpdateScreen, both to a
-// drained pseudo-terminal at 240 x 60 with TERM=xterm-256color: bytes and
+// drained pseudo-terminal (240 x 60 unless --size=WxH) with TERM=xterm-256color: bytes and
 // processor time of the update call per frame set, bytes against the least
-// that the changes need, and write calls per frame. Both outputs are also
-// fed to a terminal emulator and must show the same text.
+// that the changes need, and write calls per frame. ncurses runs twice, as
+// it comes (plain) and as its users tune it for speed (typeahead(-1): no
+// look for pending input on every refresh). Every output is fed to a
+// terminal emulator, which must show every frame's cells and colours.
 //
 // The terminal korvane writes to is libvterm, which answers the driver's
 // mode requests: it has left and right margins (mode 69) and no
@@ -39,7 +41,7 @@ using namespace korvane;
 
 namespace {
 
-constexpr int W = 240, H = 60;
+int W = 240, H = 60; // --size=WxH
 
 using bench::Cell;
 using bench::DiffBytes;
@@ -240,8 +242,16 @@ std::vector<FrameSet> MakeFrameSets(const Screen& start)
     };
     make("full redraw", false, [&](Screen& s, int) { g.Full(s); });
     make("scattered 5%", false, [&](Screen& s, int) { g.Scatter(s, W * H / 20); });
-    make("one cell", false,
-         [&](Screen& s, int i) { At(s, 100, 30).text = std::u16string(1, char16_t(u'a' + i % 26)); });
+    make("one cell", false, [&](Screen& s, int i) {
+        // A narrow cell, whatever the sets before left there.
+        Cell& c = At(s, 100, 30);
+        if (c.filler)
+            At(s, 99, 30).text = u" ";
+        if (ExtendedGraphemeClusterDisplayWidth(c.text) == 2)
+            At(s, 101, 30).filler = false;
+        c.filler = false;
+        c.text = std::u16string(1, char16_t(u'a' + i % 26));
+    });
     make("unchanged", false, [&](Screen&, int) {});
     Screen background = s;
     make("moving window", false, [&](Screen& s, int i) {
@@ -435,6 +445,7 @@ struct Totals {
     unsigned long writes = 0;
     int scrolled = 0; // frames whose output shifts a band
     int margins = 0;  // of those, frames with left and right margins
+    int wrong = 0;    // frames the terminal does not show as drawn
 };
 
 // Whether the bytes scroll (SU, SD, index in a region) and use margins.
@@ -452,26 +463,112 @@ void CountScrolls(const std::string& bytes, Totals& t)
     t.margins += bytes.find("\x1b[?69h") != std::string::npos;
 }
 
-std::string ScreenText(const test::VtermScreen& vt)
+// Whether the terminal shows the frame: every cell's text, background and
+// bold, and the foreground of every cell but a blank (which does not show
+// it). The terminal's default colours count as the usual light grey on
+// black.
+bool ShowsFrame(const test::VtermScreen& vt, const Screen& s)
 {
-    std::string out;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
+            const Cell& want = At(const_cast<Screen&>(s), x, y);
             test::VtermCell c = vt.Cell(x, y);
-            if (c.width)
-                AppendUtf8(out, c.text);
+            if (want.filler) {
+                if (c.width != 0)
+                    return false;
+                continue;
+            }
+            const int fg = c.fg == test::kDefaultColour ? 7 : c.fg;
+            const int bg = c.bg == test::kDefaultColour ? 0 : c.bg;
+            if (c.text != want.text || bg != PaletteIndex(want.bg) || c.bold != want.bold)
+                return false;
+            if (want.text != u" " && fg != PaletteIndex(want.fg))
+                return false;
         }
-    return out;
+    return true;
+}
+
+// One ncurses screen on its own pty, fed to its own emulator.
+struct Curses {
+    test::DrainedPty pty{W, H};
+    test::VtermScreen view{W, H};
+    FILE* out = nullptr;
+    FILE* in = nullptr;
+    std::vector<char> buffer = std::vector<char>(1 << 20);
+    SCREEN* screen = nullptr;
+
+    explicit Curses(bool tuned)
+    {
+        out = fdopen(dup(pty.Slave()), "w");
+        in = fdopen(dup(pty.Slave()), "r");
+        setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+        screen = newterm("xterm-256color", out, in);
+        set_term(screen);
+        if (tuned)
+            typeahead(-1);
+        start_color();
+        for (int f = 0; f < 16; ++f)
+            for (int b = 0; b < 8; ++b)
+                init_pair(short(1 + f * 8 + b), short(PaletteIndex(f)), short(PaletteIndex(b)));
+        bkgdset(COLOR_PAIR(1 + 7 * 8 + 0));
+        clear();
+        refresh();
+        fflush(out);
+        view.Feed(pty.Collect());
+    }
+    ~Curses()
+    {
+        set_term(screen);
+        endwin();
+        delscreen(screen);
+        fclose(out);
+        fclose(in);
+    }
+    // Draws the frame's changes and refreshes, timing the refresh.
+    void Frame(const Screen& previous, const Screen& now, Totals& to)
+    {
+        set_term(screen);
+        DrawCurses(previous, now);
+        double t0 = ThreadCpuSeconds();
+        refresh();
+        fflush(out);
+        to.cpu += ThreadCpuSeconds() - t0;
+        std::string bytes = pty.Collect();
+        to.bytes += bytes.size();
+        view.Feed(bytes);
+        to.wrong += !ShowsFrame(view, now);
+    }
+};
+
+// Parses "--size=WxH".
+bool ParseSize(const std::string& arg)
+{
+    int w = 0, h = 0;
+    if (std::sscanf(arg.c_str(), "--size=%dx%d", &w, &h) != 2 || w < 20 || h < 10 || w > 240)
+        return false;
+    W = w;
+    H = h;
+    return true;
 }
 
 } // namespace
 
 // With --no-margins the terminal's answers are not passed on, as with a
 // terminal that does not answer (tmux): bands narrower than the screen are
-// then written again instead of scrolled.
+// then written again instead of scrolled. --size=WxH sets the screen size
+// (at most 240 columns, the driver's limit).
 int main(int argc, char** argv)
 {
-    const bool answers = !(argc > 1 && std::string(argv[1]) == "--no-margins");
+    bool answers = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--no-margins") {
+            answers = false;
+        } else if (!ParseSize(arg)) {
+            std::fprintf(stderr, "usage: %s [--no-margins] [--size=WxH]\n", argv[0]);
+            return 1;
+        }
+    }
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     std::setlocale(LC_ALL, "C.UTF-8");
@@ -479,23 +576,8 @@ int main(int argc, char** argv)
     Screen blank(size_t(W) * H);
     std::vector<FrameSet> sets = MakeFrameSets(blank);
 
-    // ncurses on its own pty.
-    test::DrainedPty cursesPty(W, H);
-    test::VtermScreen cursesView(W, H);
-    FILE* out = fdopen(dup(cursesPty.Slave()), "w");
-    FILE* in = fdopen(dup(cursesPty.Slave()), "r");
-    static char outBuffer[1 << 20];
-    setvbuf(out, outBuffer, _IOFBF, sizeof outBuffer);
-    SCREEN* scr = newterm("xterm-256color", out, in);
-    set_term(scr);
-    start_color();
-    for (int f = 0; f < 16; ++f)
-        for (int b = 0; b < 8; ++b)
-            init_pair(short(1 + f * 8 + b), short(PaletteIndex(f)), short(PaletteIndex(b)));
-    bkgdset(COLOR_PAIR(1 + 7 * 8 + 0));
-    clear();
-    refresh();
-    cursesView.Feed(cursesPty.Collect());
+    // ncurses twice, each on its own pty.
+    Curses plain(false), tuned(true);
 
     // Korvane on another, its terminal's answers typed back to the key
     // reader.
@@ -515,72 +597,64 @@ int main(int argc, char** argv)
     while (WaitForInput(100) && KeyboardInputPending())
         GetEnhancedKeyEvent();
     ourView.Feed(ourPty.Collect());
-    std::printf("korvane's terminal %s left and right margins\n",
+    std::printf("%d x %d; korvane's terminal %s left and right margins\n", W, H,
                 answers ? "confirms" : "does not answer for");
+    std::printf("bytes per frame: ncurses (plain and tuned send the same), korvane, the least bound; "
+                "processor time of the update in us per frame\n");
 
-    std::printf("%-15s %6s | %12s %12s %6s | %10s %10s %6s | %12s %6s | %6s %8s %7s\n", "frame set", "frames",
-                "ncurses B/fr", "korvane B/fr", "ratio", "nc us/fr", "kv us/fr", "ratio", "least B/fr", "kv/lst",
+    std::printf("%-15s %6s | %9s %9s %5s | %9s %9s %9s %5s %5s | %9s %6s | %6s %8s %7s\n", "frame set", "frames",
+                "nc B/fr", "kv B/fr", "kv/nc", "nc us", "nct us", "kv us", "kv/nc", "kv/nct", "least B", "kv/lst",
                 "writes", "scrolled", "margins");
     Screen previous = blank;
     Cell boundLook;
     boundLook.fg = boundLook.bg = 255; // not known at the start
     bool same = true;
     for (const FrameSet& set : sets) {
-        Totals nc, kv, setUp;
+        Totals nc, nct, kv, setUp;
         size_t least = 0;
         size_t measured = 0;
         for (const Frame& frame : set.frames) {
             // The set's first drawing is sent but not counted.
-            Totals& ncTo = frame.measured ? nc : setUp;
-            Totals& kvTo = frame.measured ? kv : setUp;
             size_t frameLeast = LeastBytes(previous, frame, boundLook);
             if (frame.measured) {
                 least += frameLeast;
                 ++measured;
             }
+            plain.Frame(previous, frame.screen, frame.measured ? nc : setUp);
+            tuned.Frame(previous, frame.screen, frame.measured ? nct : setUp);
 
-            DrawCurses(previous, frame.screen);
-            double t0 = ThreadCpuSeconds();
-            refresh();
-            fflush(out);
-            ncTo.cpu += ThreadCpuSeconds() - t0;
-            std::string ncBytes = cursesPty.Collect();
-            ncTo.bytes += ncBytes.size();
-
+            Totals& kvTo = frame.measured ? kv : setUp;
             DrawKorvane(previous, frame.screen);
             unsigned long w0 = TermWriteCalls;
-            t0 = ThreadCpuSeconds();
+            double t0 = ThreadCpuSeconds();
             UpdateScreen(false);
             kvTo.cpu += ThreadCpuSeconds() - t0;
             kvTo.writes += TermWriteCalls - w0;
             std::string kvBytes = ourPty.Collect();
             kvTo.bytes += kvBytes.size();
             CountScrolls(kvBytes, kvTo);
-
-            cursesView.Feed(ncBytes);
             ourView.Feed(kvBytes);
+            kvTo.wrong += !ShowsFrame(ourView, frame.screen);
             previous = frame.screen;
         }
-        std::string model;
-        for (const Cell& c : previous)
-            if (!c.filler)
-                AppendUtf8(model, c.text);
-        bool ncOk = ScreenText(cursesView) == model, kvOk = ScreenText(ourView) == model;
-        if (!ncOk || !kvOk) {
+        if (kv.wrong || setUp.wrong) {
             same = false;
-            std::printf("!! after \"%s\" the terminal does not show the frame: %s\n", set.name,
-                        !ncOk && !kvOk ? "both" : !ncOk ? "ncurses" : "korvane");
+            std::printf("!! in \"%s\" korvane's terminal does not show %d frames as drawn\n", set.name,
+                        kv.wrong + setUp.wrong);
         }
+        if (nc.wrong || nct.wrong)
+            std::printf("   (in \"%s\" ncurses's terminal does not show %d and %d frames as drawn)\n", set.name,
+                        nc.wrong, nct.wrong);
         double n = double(measured);
-        std::printf("%-15s %6zu | %12.0f %12.0f %6.2f | %10.1f %10.1f %6.2f | %12.0f %6.2f | %6.2f %8d %7d%s\n",
-                    set.name, measured, nc.bytes / n, kv.bytes / n,
-                    nc.bytes ? double(kv.bytes) / nc.bytes : 0.0, nc.cpu / n * 1e6, kv.cpu / n * 1e6,
-                    nc.cpu > 0 ? kv.cpu / nc.cpu : 0.0, least / n, least ? double(kv.bytes) / least : 0.0,
+        std::printf("%-15s %6zu | %9.0f %9.0f %5.2f | %9.1f %9.1f %9.1f %5.2f %5.2f | %9.0f %6.2f | %6.2f %8d %7d%s\n",
+                    set.name, measured, nc.bytes / n, kv.bytes / n, nc.bytes ? double(kv.bytes) / nc.bytes : 0.0,
+                    nc.cpu / n * 1e6, nct.cpu / n * 1e6, kv.cpu / n * 1e6, nc.cpu > 0 ? kv.cpu / nc.cpu : 0.0,
+                    nct.cpu > 0 ? kv.cpu / nct.cpu : 0.0, least / n, least ? double(kv.bytes) / least : 0.0,
                     kv.writes / n, kv.scrolled, kv.margins, set.fullWidth ? "  (full-width moves)" : "");
+        if (nct.bytes != nc.bytes)
+            std::printf("   (tuned ncurses sent %.0f B/fr)\n", nct.bytes / n);
     }
 
-    endwin();
-    delscreen(scr);
     DoneEnhancedVideo();
     DoneKeyboard();
     ourPty.CollectCount();

@@ -1,33 +1,37 @@
-# Install rules: the libraries with their exported CMake targets, the
-# headers under include/korvane/ in the folder layout, korvaneConfig.cmake
-# with its version file, and korvane.pc.
+# Install rules: the library (static or shared, whichever this build makes;
+# a second build of the other kind installs beside it) with its exported
+# CMake targets, the public headers under include/korvane/<layer>/,
+# korvaneConfig.cmake with its version file, korvane.pc, and korvane-demo
+# when it is built.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(korvane_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/korvane)
-set(korvane_targets korvane)
-foreach(layer ${KORVANE_LAYERS})
-  list(APPEND korvane_targets korvane_${layer})
-endforeach()
-install(TARGETS ${korvane_targets} EXPORT korvaneTargets
+if(KORVANE_LIBRARY_TYPE STREQUAL "SHARED_LIBRARY")
+  set(korvane_kind shared)
+else()
+  set(korvane_kind static)
+endif()
+install(TARGETS korvane EXPORT korvaneTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(EXPORT korvaneTargets NAMESPACE korvane:: DESTINATION ${korvane_cmake_dir})
+install(EXPORT korvaneTargets NAMESPACE korvane:: DESTINATION ${korvane_cmake_dir}
+  FILE korvane-${korvane_kind}-targets.cmake)
 
-# Every header of each layer folder, taken when installing, so headers added
-# later need no edit here.
+# The public headers of each layer folder, taken when installing (headers
+# added later need no edit here), without the internal ones.
 foreach(layer ${KORVANE_LAYERS})
+  set(excluded)
+  foreach(header ${KORVANE_INTERNAL_HEADERS})
+    if(header MATCHES "^${layer}/(.*)$")
+      list(APPEND excluded PATTERN ${CMAKE_MATCH_1} EXCLUDE)
+    endif()
+  endforeach()
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${layer}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvane/${layer}
-    FILES_MATCHING PATTERN "*.h")
+    FILES_MATCHING PATTERN "*.h" ${excluded})
 endforeach()
 install(FILES ${KORVANE_BUILD_INCLUDE}/korvane/korvane.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvane)
-# The framework's headers include each other as "views/view.h"; installed,
-# they say "korvane/views/view.h", so a user's include path needs only the
-# include folder and the framework's folder names cannot meet a user's own.
-string(REPLACE ";" "|" korvane_layer_alternatives "${KORVANE_LAYERS}")
-install(CODE "set(KORVANE_INSTALLED_HEADERS \"${CMAKE_INSTALL_INCLUDEDIR}/korvane\")
-set(KORVANE_LAYER_ALTERNATIVES \"${korvane_layer_alternatives}\")")
-install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/installed-includes.cmake)
 
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/korvaneConfig.cmake.in
   ${PROJECT_BINARY_DIR}/korvaneConfig.cmake INSTALL_DESTINATION ${korvane_cmake_dir})
@@ -49,3 +53,14 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/korvane.pc.in ${PROJECT_BINARY_DIR}/k
 install(FILES ${PROJECT_BINARY_DIR}/korvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+if(TARGET korvane-demo AND KORVANE_DEMO)
+  # Outside the system's library folders the demo finds the shared library
+  # next to its own folder.
+  list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES ${CMAKE_INSTALL_FULL_LIBDIR} korvane_system_libdir)
+  if(korvane_system_libdir EQUAL -1)
+    file(RELATIVE_PATH korvane_bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+    set_target_properties(korvane-demo PROPERTIES INSTALL_RPATH "$ORIGIN/${korvane_bin_to_lib}")
+  endif()
+  install(TARGETS korvane-demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()

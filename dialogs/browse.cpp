@@ -20,6 +20,8 @@ TBrowseInputLine::TBrowseInputLine(const TRect& bounds, int32_t maxLen, int32_t 
 
 uint32_t TBrowseInputLine::DataSize() { return sizeof(TBrowseInputLineRec); }
 
+uint32_t TBrowseInputLine::DataAlign() { return alignof(TBrowseInputLineRec); }
+
 // The history number sits at the same place whether the text or a
 // validator's value comes first.
 void TBrowseInputLine::GetData(void* rec)

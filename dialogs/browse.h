@@ -27,8 +27,9 @@ public:
 
     int32_t History = 0;
 
-    // The size of TBrowseInputLineRec.
+    // The value: TBrowseInputLineRec.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     // The input line's data at the start of rec, then the history number.
     void GetData(void* rec) override;
     // The history number and the input line's data; the whole text is then

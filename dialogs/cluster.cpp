@@ -7,6 +7,7 @@
 #include "drivers/drawbuf.h"
 #include "drivers/event.h"
 #include "drivers/hotletter.h"
+#include "objects/linkedlist.h"
 #include "terminal/unicode.h"
 #include "views/group.h"
 
@@ -49,12 +50,10 @@ TCluster::TCluster(const TRect& bounds, TSItem* strings) : TView(bounds)
     for (TSItem* p = strings; p; p = p->Next)
         ++n;
     Strings.reserve(n);
-    while (strings) {
-        TSItem* next = strings->Next;
-        Strings.push_back(std::move(strings->Value));
-        delete strings;
-        strings = next;
-    }
+    ConsumeList(strings, [&](TSItem* item) {
+        Strings.push_back(std::move(item->Value));
+        delete item;
+    });
     SetCursor(2, 0);
     ShowCursor();
 }
@@ -68,6 +67,11 @@ void TCluster::Done()
 uint32_t TCluster::DataSize()
 {
     return sizeof(Value);
+}
+
+uint32_t TCluster::DataAlign()
+{
+    return alignof(decltype(Value));
 }
 
 uint16_t TCluster::GetHelpCtx()

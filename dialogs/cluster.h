@@ -32,7 +32,9 @@ public:
 
     // ---- Overrides of TView ----
     void Done() override;
+    // The value: uint32_t.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     // One help context per item: HelpCtx + Sel (0 stays 0).
     uint16_t GetHelpCtx() override;
     PPalette GetPalette() const override;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "objects/linkedlist.h"
 #include "views/group.h"
 
 namespace korvane {
@@ -60,14 +61,7 @@ TCommandSItem* NewCommandSItem(std::u16string text, uint16_t command, TCommandSI
     return item;
 }
 
-void DisposeCommandSItems(TCommandSItem* list)
-{
-    while (list) {
-        TCommandSItem* next = list->Next;
-        delete list;
-        list = next;
-    }
-}
+void DisposeCommandSItems(TCommandSItem* list) { DeleteList(list); }
 
 TCommandCheckBoxes* TCommandCheckBoxes::Create(const TRect& bounds, TCommandSItem* items)
 {

@@ -38,11 +38,13 @@ void TEditListBox::GetEditData(TInputLine* line)
     auto* text = new std::u16string(line->Data);
     Insert(text);
     // A sorted collection without duplicates keeps the equal text it holds
-    // and leaves the new one to us.
-    const int32_t at = List->IndexOf(text);
-    if (at >= 0 && List->At(at) == text) {
+    // and leaves the new one to us. Whether it took the text is a question
+    // of identity: a list filled by position is not in key order, so a key
+    // search may land elsewhere.
+    if (List->TCollection::IndexOf(text) >= 0) {
         SetFocusedItem(text);
     } else {
+        const int32_t at = List->IndexOf(text);
         if (at >= 0)
             FocusItem(at);
         delete text;

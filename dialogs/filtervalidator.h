@@ -42,6 +42,8 @@ public:
     bool IsValid(const std::u16string& text) override;
     // With voTransfer the data record holds the number (4 bytes).
     uint16_t Transfer(std::u16string& text, void* buffer, TVTransfer request) override;
+    // The value is an int32_t.
+    uint16_t TransferAlign() override { return alignof(int32_t); }
     void Error() override;
 };
 

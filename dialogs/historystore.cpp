@@ -1,7 +1,12 @@
 #include "dialogs/historystore.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "terminal/unicode.h"
 
@@ -55,16 +60,6 @@ bool ReadEntry(int32_t pos, Entry& e)
     return true;
 }
 
-// Drops whatever follows the last well-formed entry.
-void TrimDamage()
-{
-    int32_t pos = 1;
-    Entry e;
-    while (ReadEntry(pos, e))
-        pos = e.next;
-    HistoryUsed = pos;
-}
-
 int32_t EncodedLengthSize(uint64_t n)
 {
     int32_t size = 1;
@@ -75,27 +70,181 @@ int32_t EncodedLengthSize(uint64_t n)
     return size;
 }
 
-void RemoveBytes(int32_t start, int32_t end)
+// ---- The index -------------------------------------------------------------------
+//
+// So that an add costs what its own entry costs, and not a walk of the
+// whole block, the store keeps an index of its entries: oldest first, each
+// with its list, its size and a key of its list and text, and a table from
+// key to entry for finding the equal older entry. An entry's place follows
+// from its rank, the bytes of it and of every older entry, which an add at
+// the front and a discard at the back leave alone (the latter through a
+// common offset); only removing an entry from the middle changes the rank
+// of the entries newer than it.
+//
+// The program may write into the block (read a saved history back, say),
+// so every operation first compares the block with the copy the store left
+// it as; when they differ the index is built again from the block, up to
+// its first entry that is not well formed.
+
+struct TIndexed {
+    uint64_t serial;  // order of addition; increasing from front to back
+    uint64_t key;     // list and text
+    int64_t rank;     // bytes of this and the older entries, plus discarded
+    int32_t size;
+    uint8_t id;
+};
+
+std::deque<TIndexed> index; // oldest first
+std::unordered_multimap<uint64_t, uint64_t> byKey; // key -> serial
+int32_t counts[256];
+uint64_t nextSerial = 0;
+int64_t discarded = 0;       // bytes discarded from the back since the index was built
+int32_t goodEnd = 0;         // end of the well-formed entries; HistoryUsed unless damaged
+std::vector<uint8_t> shadow; // the block as the store left it
+const uint8_t* shadowOf = nullptr;
+
+uint64_t Key(uint8_t id, const uint8_t* text, size_t length)
 {
-    std::memmove(HistoryBlock + start, HistoryBlock + end, size_t(HistoryUsed - end));
-    HistoryUsed -= end - start;
+    // FNV-1a over the list and the text.
+    uint64_t h = 0xcbf29ce484222325ull ^ id;
+    h *= 0x100000001b3ull;
+    for (size_t i = 0; i < length; ++i) {
+        h ^= text[i];
+        h *= 0x100000001b3ull;
+    }
+    return h;
 }
 
-// The index-th entry of list id.
-bool FindEntry(uint8_t id, int index, Entry& found)
+int32_t StartOf(const TIndexed& e) { return goodEnd - int32_t(e.rank - discarded); }
+
+void ForgetIndex()
 {
-    if (!HistoryBlock || index < 0)
-        return false;
+    index.clear();
+    byKey.clear();
+    std::memset(counts, 0, sizeof counts);
+    discarded = 0;
+    goodEnd = HistoryBlock ? HistoryUsed : 0;
+}
+
+void TakeShadow()
+{
+    shadowOf = HistoryBlock;
+    if (HistoryBlock)
+        shadow.assign(HistoryBlock, HistoryBlock + HistoryUsed);
+    else
+        shadow.clear();
+}
+
+void Append(uint8_t id, uint64_t key, int32_t size, int64_t rank)
+{
+    const uint64_t serial = nextSerial++;
+    index.push_back({serial, key, rank, size, id});
+    byKey.emplace(key, serial);
+    ++counts[id];
+}
+
+void Rebuild()
+{
+    ForgetIndex();
+    if (!HistoryBlock)
+        return;
+    HistoryUsed = std::clamp(HistoryUsed, int32_t(1), blockCapacity);
+    std::vector<Entry> found; // newest first
     int32_t pos = 1;
     Entry e;
     while (ReadEntry(pos, e)) {
-        if (e.id == id && index-- == 0) {
-            found = e;
-            return true;
-        }
+        found.push_back(e);
         pos = e.next;
     }
-    return false;
+    goodEnd = pos;
+    for (size_t i = found.size(); i-- > 0;) {
+        const Entry& f = found[i];
+        Append(f.id, Key(f.id, HistoryBlock + f.text, size_t(f.length)), f.next - f.start, goodEnd - f.start);
+    }
+}
+
+// Brings the index in line with the block.
+void Sync()
+{
+    if (shadowOf == HistoryBlock && HistoryBlock && HistoryUsed == int32_t(shadow.size()) &&
+        std::memcmp(HistoryBlock, shadow.data(), shadow.size()) == 0)
+        return;
+    if (shadowOf != HistoryBlock || HistoryBlock || !shadow.empty()) {
+        Rebuild();
+        TakeShadow();
+    }
+}
+
+// Removes the entry at position at of the index, and its bytes.
+void RemoveAt(size_t at)
+{
+    const TIndexed e = index[at];
+    const int32_t start = StartOf(e);
+    std::memmove(HistoryBlock + start, HistoryBlock + start + e.size, size_t(HistoryUsed - start - e.size));
+    HistoryUsed -= e.size;
+    goodEnd -= e.size;
+    for (size_t i = at + 1; i < index.size(); ++i)
+        index[i].rank -= e.size;
+    auto range = byKey.equal_range(e.key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == e.serial) {
+            byKey.erase(it);
+            break;
+        }
+    --counts[e.id];
+    index.erase(index.begin() + std::ptrdiff_t(at));
+}
+
+// Discards the oldest entry.
+void DiscardOldest()
+{
+    const TIndexed e = index.front();
+    HistoryUsed -= e.size;
+    goodEnd -= e.size;
+    discarded += e.size;
+    auto range = byKey.equal_range(e.key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == e.serial) {
+            byKey.erase(it);
+            break;
+        }
+    --counts[e.id];
+    index.pop_front();
+}
+
+size_t PositionOf(uint64_t serial)
+{
+    auto it = std::lower_bound(index.begin(), index.end(), serial,
+                               [](const TIndexed& e, uint64_t s) { return e.serial < s; });
+    return size_t(it - index.begin());
+}
+
+// Removes every entry of list id whose text is utf8.
+void RemoveEqual(uint8_t id, uint64_t key, const std::string& utf8)
+{
+    std::vector<uint64_t> equal;
+    auto range = byKey.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        equal.push_back(it->second);
+    for (uint64_t serial : equal) {
+        const size_t at = PositionOf(serial);
+        Entry e;
+        if (ReadEntry(StartOf(index[at]), e) && e.id == id && size_t(e.length) == utf8.size() &&
+            std::memcmp(HistoryBlock + e.text, utf8.data(), utf8.size()) == 0)
+            RemoveAt(at);
+    }
+}
+
+// The position in the index of the index-th entry of list id, newest
+// first; index.size() when there is none.
+size_t FindIndexed(uint8_t id, int which)
+{
+    if (!HistoryBlock || which < 0 || which >= counts[id])
+        return index.size();
+    for (size_t i = index.size(); i-- > 0;)
+        if (index[i].id == id && which-- == 0)
+            return i;
+    return index.size();
 }
 
 } // namespace
@@ -117,6 +266,8 @@ void DoneHistory()
     HistoryBlock = nullptr;
     blockCapacity = 0;
     HistoryUsed = 0;
+    ForgetIndex();
+    TakeShadow();
 }
 
 void ClearHistory()
@@ -125,6 +276,8 @@ void ClearHistory()
         return;
     HistoryBlock[0] = 0;
     HistoryUsed = 1;
+    ForgetIndex();
+    TakeShadow();
 }
 
 void HistoryAdd(uint8_t id, const std::u16string& text)
@@ -137,28 +290,16 @@ void HistoryAdd(uint8_t id, const std::u16string& text)
     const uint64_t entrySize = 2 + uint64_t(EncodedLengthSize(length)) + length;
     if (1 + entrySize > uint64_t(blockCapacity))
         return;
-    TrimDamage();
+    Sync();
+    HistoryUsed = goodEnd; // whatever follows a damaged entry goes
 
-    // Remove every equal entry of this list.
-    int32_t pos = 1;
-    Entry e;
-    while (ReadEntry(pos, e)) {
-        if (e.id == id && uint64_t(e.length) == length
-            && std::memcmp(HistoryBlock + e.text, utf8.data(), length) == 0)
-            RemoveBytes(e.start, e.next);
-        else
-            pos = e.next;
-    }
+    const uint64_t key = Key(id, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+    RemoveEqual(id, key, utf8);
 
-    // Discard the oldest entries until the new one fits: keep the longest
-    // run of newest entries that leaves room for it.
+    // Discard the oldest entries until the new one fits.
     const int32_t size = int32_t(entrySize);
-    if (HistoryUsed + size > blockCapacity) {
-        int32_t keep = 1;
-        while (ReadEntry(keep, e) && e.next + size <= blockCapacity)
-            keep = e.next;
-        HistoryUsed = keep;
-    }
+    while (HistoryUsed + size > blockCapacity && !index.empty())
+        DiscardOldest();
 
     std::memmove(HistoryBlock + 1 + size, HistoryBlock + 1, size_t(HistoryUsed - 1));
     uint8_t* p = HistoryBlock + 1;
@@ -170,41 +311,43 @@ void HistoryAdd(uint8_t id, const std::u16string& text)
         n >>= 7;
     }
     *p++ = uint8_t(n);
-    if (length)
-        std::memcpy(p, utf8.data(), length);
+    std::memcpy(p, utf8.data(), length);
     HistoryUsed += size;
+    goodEnd = HistoryUsed;
+    Append(id, key, size, int64_t(HistoryUsed - 1) + discarded);
+    TakeShadow();
 }
 
-uint16_t HistoryCount(uint8_t id)
+int32_t HistoryCount(uint8_t id)
 {
     if (!HistoryBlock)
         return 0;
-    uint16_t count = 0;
-    int32_t pos = 1;
-    Entry e;
-    while (ReadEntry(pos, e)) {
-        if (e.id == id)
-            ++count;
-        pos = e.next;
-    }
-    return count;
+    Sync();
+    return counts[id];
 }
 
-std::u16string HistoryStr(uint8_t id, int index)
+std::u16string HistoryStr(uint8_t id, int which)
 {
-    Entry e;
-    if (!FindEntry(id, index, e))
+    if (!HistoryBlock)
         return {};
-    return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(HistoryBlock + e.text),
-                                        size_t(e.length)));
+    Sync();
+    const size_t at = FindIndexed(id, which);
+    Entry e;
+    if (at == index.size() || !ReadEntry(StartOf(index[at]), e))
+        return {};
+    return Utf8ToUtf16(std::string_view(reinterpret_cast<const char*>(HistoryBlock + e.text), size_t(e.length)));
 }
 
-bool DeleteHistoryStr(uint8_t id, int index)
+bool DeleteHistoryStr(uint8_t id, int which)
 {
-    Entry e;
-    if (!FindEntry(id, index, e))
+    if (!HistoryBlock)
         return false;
-    RemoveBytes(e.start, e.next);
+    Sync();
+    const size_t at = FindIndexed(id, which);
+    if (at == index.size())
+        return false;
+    RemoveAt(at);
+    TakeShadow();
     return true;
 }
 

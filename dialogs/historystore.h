@@ -7,6 +7,12 @@
 // variable-length number (7 bits a byte, least significant group first, 0x80
 // on every byte but the last) and L bytes of UTF-8 text. HistoryUsed counts
 // byte 0 and all entries.
+//
+// An add costs the bytes of its own entry plus one move of the block's used
+// part (the newest entry goes first) and one comparison of it with the
+// store's own copy: a program may write into the block (a saved history
+// read back), and the store then reads the block again. No operation walks
+// the entries of the block but after such a write.
 
 #include <cstdint>
 #include <string>
@@ -32,8 +38,8 @@ void ClearHistory();
 // any list make room when the block is full. A text too large for the block
 // even when empty is not recorded.
 void HistoryAdd(uint8_t id, const std::u16string& text);
-// Number of entries of list id.
-uint16_t HistoryCount(uint8_t id);
+// Number of entries of list id (a large block holds more than 65535).
+int32_t HistoryCount(uint8_t id);
 // The index-th entry of list id, 0 being the newest; empty when there is none.
 std::u16string HistoryStr(uint8_t id, int index);
 // Removes the index-th entry of list id; false when it does not exist.

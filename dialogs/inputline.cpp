@@ -67,9 +67,17 @@ uint32_t TInputLine::DataSize()
         if (const uint16_t n = Validator->Transfer(text, nullptr, vtDataSize))
             return n;
     }
-    constexpr size_t align = alignof(std::u16string);
-    const size_t bytes = std::max(size_t(MaxLen) + 1, sizeof(std::u16string));
-    return uint32_t((bytes + align - 1) / align * align);
+    return sizeof(std::u16string);
+}
+
+uint32_t TInputLine::DataAlign()
+{
+    if (Validator) {
+        std::u16string text = Data;
+        if (Validator->Transfer(text, nullptr, vtDataSize) != 0)
+            return Validator->TransferAlign();
+    }
+    return alignof(std::u16string);
 }
 
 PPalette TInputLine::GetPalette() const

@@ -38,10 +38,10 @@ public:
     // ---- Overrides of TView ----
     // Frees the validator.
     void Done() override;
-    // The validator's size when it transfers the data, else the record
-    // area: the text as one std::u16string at its start, MaxLen + 1 bytes
-    // at least, rounded up so the next control's area stays aligned.
+    // The value: the validator's type when it transfers the data
+    // (Transfer's size, TransferAlign), else one std::u16string.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     PPalette GetPalette() const override;
     // A non-empty text of an enabled line with a validator must pass it:
     // cmValid asks whether the validator is well formed, every command but

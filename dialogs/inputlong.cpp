@@ -107,6 +107,8 @@ TInputLong::TInputLong(const TRect& bounds, int32_t maxLen, int32_t lowerLim, in
 
 uint32_t TInputLong::DataSize() { return sizeof(int32_t); }
 
+uint32_t TInputLong::DataAlign() { return alignof(int32_t); }
+
 void TInputLong::GetData(void* rec)
 {
     // An empty text is 0 with ilBlankEqZero, and so is any text that is

@@ -37,8 +37,9 @@ public:
     int32_t ULim = 0;
 
     // ---- Overrides ----
-    // The record is the number: 4 bytes.
+    // The value: int32_t.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     // The input line's check, then for every command but cmValid and
     // cmCancel the range check; a refusal shows the error and selects the
     // line with all its text.

@@ -31,6 +31,8 @@ void TListBox::Done()
 
 uint32_t TListBox::DataSize() { return sizeof(TListBoxRec); }
 
+uint32_t TListBox::DataAlign() { return alignof(TListBoxRec); }
+
 void TListBox::GetData(void* rec)
 {
     // The record may sit at any offset of a dialog's data block.

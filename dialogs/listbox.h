@@ -31,7 +31,9 @@ public:
 
     // Frees the collection.
     void Done() override;
+    // The value: TListBoxRec.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     void GetData(void* rec) override;
     // NewList with the record's collection, then the record's index focused
     // (held to the items there are) and a redraw.

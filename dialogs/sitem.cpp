@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "objects/linkedlist.h"
+
 namespace korvane {
 
 TSItem* NewSItem(std::u16string text, TSItem* next)
@@ -12,13 +14,6 @@ TSItem* NewSItem(std::u16string text, TSItem* next)
     return item;
 }
 
-void DisposeSItems(TSItem* list)
-{
-    while (list) {
-        TSItem* next = list->Next;
-        delete list;
-        list = next;
-    }
-}
+void DisposeSItems(TSItem* list) { DeleteList(list); }
 
 } // namespace korvane

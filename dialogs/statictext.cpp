@@ -149,6 +149,8 @@ TParamText::TParamText(const TRect& bounds, std::u16string text, int32_t paramCo
 
 uint32_t TParamText::DataSize() { return uint32_t(ParamCount) * sizeof(TFormatSlot); }
 
+uint32_t TParamText::DataAlign() { return alignof(TFormatSlot); }
+
 void TParamText::GetData(void*) {}
 
 void TParamText::SetData(void* rec)

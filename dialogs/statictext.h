@@ -39,8 +39,9 @@ public:
     // until data is set.
     const TFormatSlot* ParamList = nullptr;
 
-    // ParamCount slots of 8 bytes.
+    // The value: TFormatSlot[ParamCount] (8 bytes each).
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     // Leaves the record as it is.
     void GetData(void* rec) override;
     // The parameters stay in rec, which must outlive the view or be

@@ -5,6 +5,8 @@
 
 #include "drivers/drawbuf.h"
 #include "drivers/hotletter.h"
+#include "objects/linkedlist.h"
+#include "views/datalayout.h"
 
 namespace korvane {
 
@@ -90,11 +92,7 @@ void DisposeTabDef(TTabDef* def)
 {
     if (!def)
         return;
-    for (TTabItem* i = def->Items; i;) {
-        TTabItem* next = i->Next;
-        DisposeTabItem(i);
-        i = next;
-    }
+    ConsumeList(def->Items, DisposeTabItem);
     delete def;
 }
 
@@ -113,18 +111,14 @@ TTab::~TTab() { FreePages(); }
 
 void TTab::FreePages()
 {
-    for (TTabDef* d = TabDefs; d;) {
-        TTabDef* next = d->Next;
-        for (TTabItem* i = d->Items; i;) {
-            TTabItem* nextItem = i->Next;
+    ConsumeList(TabDefs, [this](TTabDef* d) {
+        ConsumeList(d->Items, [this](TTabItem* i) {
             if (i->View && i->View->Owner != this)
                 TObject::Free(i->View);
             delete i;
-            i = nextItem;
-        }
+        });
         delete d;
-        d = next;
-    }
+    });
     TabDefs = nullptr;
 }
 
@@ -134,11 +128,7 @@ void TTab::Done()
     while (TView* p = First())
         Delete(p);
     TGroup::Done();
-    for (TTabDef* d = TabDefs; d;) {
-        TTabDef* next = d->Next;
-        DisposeTabDef(d);
-        d = next;
-    }
+    ConsumeList(TabDefs, DisposeTabDef);
     TabDefs = nullptr;
 }
 
@@ -202,27 +192,30 @@ void TTab::SelectTab(int index)
 
 uint32_t TTab::DataSize()
 {
-    uint32_t total = 0;
-    ForEachPageView(TabDefs, [&](TView* v) { total += v->DataSize(); });
-    return total;
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { layout.Add(v); });
+    return layout.Size();
+}
+
+uint32_t TTab::DataAlign()
+{
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { layout.Add(v); });
+    return layout.Align();
 }
 
 void TTab::GetData(void* rec)
 {
-    auto* part = static_cast<uint8_t*>(rec);
-    ForEachPageView(TabDefs, [&](TView* v) {
-        v->GetData(part);
-        part += v->DataSize();
-    });
+    auto* base = static_cast<uint8_t*>(rec);
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { v->GetData(base + layout.Add(v)); });
 }
 
 void TTab::SetData(void* rec)
 {
-    auto* part = static_cast<uint8_t*>(rec);
-    ForEachPageView(TabDefs, [&](TView* v) {
-        v->SetData(part);
-        part += v->DataSize();
-    });
+    auto* base = static_cast<uint8_t*>(rec);
+    TDataLayout layout;
+    ForEachPageView(TabDefs, [&](TView* v) { v->SetData(base + layout.Add(v)); });
 }
 
 bool TTab::Valid(uint16_t command)

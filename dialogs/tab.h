@@ -53,8 +53,10 @@ public:
     // Takes the shown page's views out of the group, then frees every page
     // with all its views.
     void Done() override;
-    // Over the views of all pages, in page and item order.
+    // A struct of the values of all pages' views, in page and item order,
+    // laid out as a group's record is (TDataLayout).
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     void GetData(void* rec) override;
     void SetData(void* rec) override;
     // True when every view of every page agrees.

@@ -4,6 +4,7 @@
 // when its dialog accepts the data (IsValid through Validate, which reports a
 // refused text with Error). Transfer converts between the text and a value in
 // the dialog's data record.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,19 @@ public:
     // Non-zero when the request was handled: the size of the value in bytes.
     virtual uint16_t Transfer(std::u16string& text, void* buffer, TVTransfer request) { return 0; }
     virtual void Error() {}
+    // The alignment of the value Transfer stores. The base takes the
+    // largest power of two that divides the size Transfer reports, at most
+    // alignof(std::max_align_t): right for the scalar types; a validator
+    // that transfers a struct gives its alignof.
+    virtual uint16_t TransferAlign()
+    {
+        std::u16string text;
+        const uint32_t size = Transfer(text, nullptr, vtDataSize);
+        uint32_t align = 1;
+        while (size % (align * 2) == 0 && align * 2 <= alignof(std::max_align_t) && size != 0)
+            align *= 2;
+        return uint16_t(align);
+    }
 
     // IsValid; a refused text is reported through Error once.
     bool Validate(const std::u16string& text)

@@ -61,6 +61,13 @@ enum : uint16_t {
     cmAbout = 220,
     cmCursorChanged = 700,    // broadcast, InfoPtr = the view
     cmUpdateTitle = 701,      // broadcast, InfoPtr = the editor whose file was renamed or saved
+    cmFileFocused = 800,      // broadcast, InfoPtr = the focused TDirEntry (nil: none)
+    cmFileChosen = 801,       // broadcast, InfoPtr = the list: Enter or double click
+    cmFileGoUp = 802,         // broadcast: to the directory above
+    cmFileHidden = 803,       // broadcast: hidden files shown or not
+    cmChDirButton = 804,      // the directory dialog's Chdir button
+    cmRevert = 805,           // the directory dialog's Revert button
+    cmDirFocused = 806,       // broadcast, InfoPtr = the directory tree list
     cmTestDialog = 1003,
 };
 

@@ -84,34 +84,16 @@ void MoveChar(TDrawBuffer& b, int x, std::u16string_view c, uint8_t attr, uint16
     }
 }
 
-void MoveStr(TDrawBuffer& b, int x, std::u16string_view s, uint8_t attr)
-{
-    if (IsSimpleText(s)) {
-        for (char16_t unit : s) {
-            if (InRow(x))
-                PutUnit(b.Cells[size_t(x)], unit, attr);
-            else if (x >= MaxViewWidth)
-                return;
-            ++x;
-        }
-        return;
-    }
-    TClusterIterator it(s);
-    std::u16string_view c;
-    while (x < MaxViewWidth && it.Next(c)) {
-        if (InRow(x))
-            PutCluster(b.Cells[size_t(x)], c, attr);
-        x += ExtendedGraphemeClusterDisplayWidth(c);
-    }
-}
+namespace {
 
-void MoveCStr(TDrawBuffer& b, int x, std::u16string_view s, uint16_t attrs)
+// Text into the cells from column x on, one cluster per cell. With Tildes,
+// each "~" swaps the current and the other attribute and takes no cell.
+template <bool Tildes>
+void MoveText(TDrawBuffer& b, int x, std::u16string_view s, uint8_t current, uint8_t other)
 {
-    uint8_t current = uint8_t(attrs);
-    uint8_t other = uint8_t(attrs >> 8);
     if (IsSimpleText(s)) {
         for (char16_t unit : s) {
-            if (unit == u'~') {
+            if (Tildes && unit == u'~') {
                 std::swap(current, other);
                 continue;
             }
@@ -126,7 +108,7 @@ void MoveCStr(TDrawBuffer& b, int x, std::u16string_view s, uint16_t attrs)
     TClusterIterator it(s);
     std::u16string_view c;
     while (x < MaxViewWidth && it.Next(c)) {
-        if (c.size() == 1 && c[0] == u'~') {
+        if (Tildes && c.size() == 1 && c[0] == u'~') {
             std::swap(current, other);
             continue;
         }
@@ -134,6 +116,15 @@ void MoveCStr(TDrawBuffer& b, int x, std::u16string_view s, uint16_t attrs)
             PutCluster(b.Cells[size_t(x)], c, current);
         x += ExtendedGraphemeClusterDisplayWidth(c);
     }
+}
+
+} // namespace
+
+void MoveStr(TDrawBuffer& b, int x, std::u16string_view s, uint8_t attr) { MoveText<false>(b, x, s, attr, attr); }
+
+void MoveCStr(TDrawBuffer& b, int x, std::u16string_view s, uint16_t attrs)
+{
+    MoveText<true>(b, x, s, uint8_t(attrs), uint8_t(attrs >> 8));
 }
 
 void MoveBuf(TDrawBuffer& b, int x, const char16_t* source, uint8_t attr, int maxWidth, int count)

@@ -24,14 +24,25 @@ TMessageHandler MessageHandler = nullptr;
 namespace {
 
 // Mouse state between events.
-uint8_t lastButtons = 0;
-TPoint lastWhere;
-uint8_t downButtons = 0;
-TPoint downWhere;
-uint32_t downTicks = 0;
-uint32_t autoTicks = 0; // 0: no button held
-uint32_t autoDelay = 0;
-uint8_t wheelDown = 0;  // wheel bits of a step whose release has not come yet
+struct TMouseState {
+    uint8_t lastButtons = 0;
+    TPoint lastWhere;
+    uint8_t downButtons = 0;
+    TPoint downWhere;
+    uint32_t downTicks = 0;
+    uint32_t autoTicks = 0; // 0: no button held
+    uint32_t autoDelay = 0;
+    uint8_t wheelDown = 0;  // wheel bits of a step whose release has not come yet
+};
+TMouseState mouse;
+uint8_t& lastButtons = mouse.lastButtons;
+TPoint& lastWhere = mouse.lastWhere;
+uint8_t& downButtons = mouse.downButtons;
+TPoint& downWhere = mouse.downWhere;
+uint32_t& downTicks = mouse.downTicks;
+uint32_t& autoTicks = mouse.autoTicks;
+uint32_t& autoDelay = mouse.autoDelay;
+uint8_t& wheelDown = mouse.wheelDown;
 
 constexpr uint8_t RealButtons = mbLeftButton | mbRightButton | mbMiddleButton;
 constexpr uint8_t WheelBits = mbScrollWheelUp | mbScrollWheelDown;
@@ -43,6 +54,7 @@ int queuePut = 0;
 int queueTake = 0;
 
 bool driversStarted = false;
+bool handlersInstalled = false; // process-wide: registered once, never again
 
 void SystemWallClock(int64_t& seconds, int64_t& microseconds)
 {
@@ -87,10 +99,21 @@ void InitDrivers()
     ButtonCount = DetectMouse();
     GetVideoMode(ScreenMode);
     InitSystemMsg();
+    if (handlersInstalled)
+        return;
+    handlersInstalled = true;
     std::atexit(DriversExitHandler);
     InstallTerminalSignalHandlers();
     InstallSuspendHandlers();
     InstallTerminateHandler();
+}
+
+void ResetDrivers()
+{
+    mouse = TMouseState{};
+    queueCount = queuePut = queueTake = 0;
+    MouseWhere = TPoint{};
+    driversStarted = false;
 }
 
 void InitEvents()
@@ -138,24 +161,27 @@ uint16_t NormalizeKeyCode(uint16_t code, uint32_t s)
             break;
         }
     }
+    // Ctrl+Ins and Ctrl+Del as the enhanced keyboard reports them, and
+    // Backspace without its character.
+    constexpr uint16_t kbCtrlInsEnhanced = 0x9200, kbCtrlDelEnhanced = 0x9300, kbBackScan = 0x0E00;
     if (HasShift(s, essShift)) {
         switch (code) {
-        case 0x5200: return kbShiftIns;
-        case 0x5300: return kbShiftDel;
-        case 0x8500: return kbShiftF1;
-        case 0x8600: return kbShiftF2;
+        case kbIns: return kbShiftIns;
+        case kbDel: return kbShiftDel;
+        case kbF11: return kbShiftF1;
+        case kbF12: return kbShiftF2;
         default: return code;
         }
     }
     if (HasShift(s, essCtrl)) {
         switch (code) {
-        case 0x5200: case 0x9200: return kbCtrlIns;
-        case 0x5300: case 0x9300: return kbCtrlDel;
+        case kbIns: case kbCtrlInsEnhanced: return kbCtrlIns;
+        case kbDel: case kbCtrlDelEnhanced: return kbCtrlDel;
         default: return code;
         }
     }
     if (HasShift(s, essAlt)) {
-        if (code == 0x0E00 || code == 0x0E08)
+        if (code == kbBackScan || code == kbBack)
             return kbAltBack;
         return code;
     }
@@ -177,6 +203,7 @@ void GetKeyEvent(TEvent& event)
     event.KeyCode = NormalizeKeyCode(k.VirtualScanCode, k.ShiftState);
     event.UnicodeChar = k.UnicodeChar;
     event.KeyShift = KeyShiftFromState(k.ShiftState);
+    event.KeyFlags = k.Flags;
 }
 
 // ---- Mouse -------------------------------------------------------------------

@@ -136,6 +136,7 @@ struct TEvent {
     };
     uint16_t UnicodeChar = 0;
     uint8_t KeyShift = 0;
+    uint8_t KeyFlags = 0; // kfPasted: the key came from pasted text
 
     // evCommand, evBroadcast
     uint32_t Command = 0;
@@ -166,6 +167,13 @@ inline bool IsWheelOnly(const TEvent& event)
 inline bool IsPastedKey(const TEvent& event)
 {
     return event.What == evKeyDown && event.ScanCode == 0 && event.CharCode != 0;
+}
+
+// True for any key a paste produced: its characters and the Enter that
+// follows a paste with line breaks. Menus take none of them.
+inline bool IsFromPaste(const TEvent& event)
+{
+    return event.What == evKeyDown && (event.KeyFlags & kfPasted) != 0;
 }
 
 // Stores a small number in InfoPtr, all bits, so InfoWord reads it back.
@@ -238,6 +246,12 @@ uint8_t KeyShiftFromState(uint32_t shiftState);
 // once; every entry point that needs it calls it, so calling it directly is
 // optional.
 void InitDrivers();
+// Puts the event layer back as before its start-up: no button held, no
+// click remembered, an empty queue, and the drivers not started, so the
+// next InitDrivers detects the terminal and the mouse again (the handlers
+// stay registered: they are process-wide). For a process that runs a new
+// program after fork, and for test fixtures.
+void ResetDrivers();
 // Starts mouse events (when a mouse is present) and the system-event source.
 void InitEvents();
 // Stops the system-event source and the terminal mouse.

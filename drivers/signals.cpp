@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <pthread.h>
+#include <ucontext.h>
 
 #include "terminal/termio.h"
 
@@ -88,22 +90,68 @@ bool FaultRecurs(int sig, const siginfo_t* info)
     return (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL) && info && info->si_code > 0;
 }
 
-// Only async-signal-safe calls from here on.
-void OnFatalSignal(int sig, siginfo_t* info, void*)
+// Whether the code the signal interrupted ran on the alternate signal
+// stack, that is, in a signal handler: the stack state the kernel saved in
+// the context says so.
+bool InterruptedAHandler(const void* context)
 {
-    if (!restoring) {
+    return context && (static_cast<const ucontext_t*>(context)->uc_stack.ss_flags & SS_ONSTACK);
+}
+
+bool IsHandler(const struct sigaction& sa)
+{
+    return (sa.sa_flags & SA_SIGINFO) || (sa.sa_handler != SIG_DFL && sa.sa_handler != SIG_IGN);
+}
+
+// Runs the handler found before this one as the kernel would have: under
+// its mask, once only when it asked for SA_RESETHAND.
+void CallPrevious(int sig, siginfo_t* info, void* context)
+{
+    const struct sigaction handler = previous[sig];
+    if (handler.sa_flags & SA_RESETHAND) {
+        previous[sig] = {};
+        previous[sig].sa_handler = SIG_DFL;
+    }
+    sigset_t saved;
+    pthread_sigmask(SIG_BLOCK, &handler.sa_mask, &saved);
+    if (handler.sa_flags & SA_SIGINFO)
+        handler.sa_sigaction(sig, info, context);
+    else
+        handler.sa_handler(sig);
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// Only async-signal-safe calls from here on.
+//
+// The terminal is restored once per way out: a signal that comes while an
+// earlier one is being handled (a crash reporter's abort, say) finds it
+// restored. A handler found before for a crash signal (a sanitizer's, a
+// crash reporter's, the program's own) runs after the restore, right here,
+// with the signal's details; when it returns it has dealt with the signal,
+// the program goes on, and the restore is armed again for the next one. A
+// handler that leaves with a long jump never returns here: the next signal
+// then interrupts no handler, which arms the restore as well.
+void OnFatalSignal(int sig, siginfo_t* info, void* context)
+{
+    const bool first = !restoring || !InterruptedAHandler(context);
+    if (first) {
         restoring = 1;
         TermEmergencyRestore();
+    }
+    if (sig > 0 && sig < NSIG && taken[sig] && IsHandler(previous[sig])) {
+        CallPrevious(sig, info, context);
+        if (first)
+            restoring = 0;
+        return;
     }
     if (sig > 0 && sig < NSIG && taken[sig])
         sigaction(sig, &previous[sig], nullptr);
     else
         signal(sig, SIG_DFL);
-    // A fault meets the previous disposition when this handler returns and
-    // the instruction faults again, with its own details for a crash
-    // reporter. Anything else is sent again: it is blocked while this
-    // handler runs and delivered with the previous disposition as soon as
-    // the handler returns.
+    // A fault meets the default disposition when this handler returns and
+    // the instruction faults again. Anything else is sent again: it is
+    // blocked while this handler runs and delivered with the default
+    // disposition as soon as the handler returns.
     if (!FaultRecurs(sig, info))
         raise(sig);
 }

@@ -23,7 +23,9 @@ namespace korvane {
 // than the crash signals for which the program already had a handler of
 // its own: those it uses for something else. A handler found for a crash
 // signal (a sanitizer's, a crash reporter's) runs after the terminal is
-// restored.
+// restored; when it returns (it dealt with the signal: the program goes
+// on) the handlers stay installed and restore the terminal again on the
+// next signal.
 void InstallTerminalSignalHandlers();
 // Puts back the dispositions found by InstallTerminalSignalHandlers and the
 // alternate signal stack found before it. A signal whose disposition was

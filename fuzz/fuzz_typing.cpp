@@ -13,8 +13,9 @@
 // Input: a configuration byte (bit 0: single-byte input instead of UTF-8;
 // bit 1: peek before every read; bit 2: rxvt instead of xterm), then
 // items: a typed character, a key sequence, a mouse report, a prefix key
-// (ESC, Ctrl+Z, Ctrl+W, Ctrl+A) with the character it modifies, or a chunk
-// break with its pause.
+// (ESC, Ctrl+Z, Ctrl+W, Ctrl+A) with the character it modifies, a sequence
+// left unfinished followed by a long pause (UTF-8 input), or a chunk break
+// with its pause.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -37,6 +38,11 @@ const char* const kSequences[] = {
 };
 const char* const kMouseReports[] = {
     "\033[M !!", "\033[M#((", "\033[<0;10;5M", "\033[<0;10;5m", "\033[<64;3;3M", "\033[<35;80;25M",
+};
+
+// Beginnings of sequences that stop there.
+const char* const kUnfinished[] = {
+    "\033[", "\033[1;", "\033[15", "\033[1;5", "\033O", "\033[<0;10", "\033[M", "\033[M#", "\033[?1;2",
 };
 
 // Typed characters: letters, punctuation, Latin-1, Cyrillic, CJK, an
@@ -162,6 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (!alt)
                     AppendUtf16(typedText, cp);
             }
+        } else if (kind >= 0xF8 && !singleByte) {
+            // A sequence the terminal never finished, then a pause longer
+            // than the decoder waits: it gives no text, and what is typed
+            // after it comes through.
+            chunk += kUnfinished[kind % (sizeof kUnfinished / sizeof kUnfinished[0])];
+            flush(pause);
+            pause = SequenceWaitMs + 20;
         } else {
             flush(pause);
             pause = kPauses[kind % (sizeof kPauses / sizeof kPauses[0])];

@@ -1,5 +1,6 @@
 #include "menus/menus.h"
 
+#include "objects/linkedlist.h"
 #include "views/commandset.h"
 
 namespace korvane {
@@ -52,14 +53,11 @@ void DisposeMenu(TMenu* menu)
 {
     if (!menu)
         return;
-    TMenuItem* item = menu->Items;
-    while (item) {
-        TMenuItem* next = item->Next;
+    ConsumeList(menu->Items, [](TMenuItem* item) {
         if (!item->Name.empty() && item->Command == 0)
             DisposeMenu(item->SubMenu);
         delete item;
-        item = next;
-    }
+    });
     delete menu;
 }
 
@@ -84,23 +82,14 @@ TStatusDef* NewStatusDef(uint16_t min, uint16_t max, TStatusItem* items, TStatus
     return def;
 }
 
-void DisposeStatusItems(TStatusItem* items)
-{
-    while (items) {
-        TStatusItem* next = items->Next;
-        delete items;
-        items = next;
-    }
-}
+void DisposeStatusItems(TStatusItem* items) { DeleteList(items); }
 
 void DisposeStatusDefs(TStatusDef* defs)
 {
-    while (defs) {
-        TStatusDef* next = defs->Next;
-        DisposeStatusItems(defs->Items);
-        delete defs;
-        defs = next;
-    }
+    ConsumeList(defs, [](TStatusDef* def) {
+        DisposeStatusItems(def->Items);
+        delete def;
+    });
 }
 
 } // namespace korvane

@@ -189,8 +189,9 @@ uint16_t TMenuView::Execute()
     do {
         action = doNothing;
         GetEvent(e);
-        // Wheel steps choose, open and close nothing.
-        switch (IsWheelOnly(e) ? evNothing : e.What) {
+        // Wheel steps choose, open and close nothing; nor do the keys of a
+        // paste, the Enter after it included.
+        switch (IsWheelOnly(e) || IsFromPaste(e) ? evNothing : e.What) {
         case evMouseDown:
             if (MouseInView(e.Where) || MouseInOwner(e)) {
                 TrackMouse(e, mouseActive);

@@ -149,14 +149,16 @@ TSortedCollection::TSortedCollection(int32_t aLimit, int32_t aDelta) : TCollecti
 int32_t TSortedCollection::IndexOf(void* item)
 {
     int32_t i = 0;
-    if (!Search(KeyOf(item), i))
-        return -1;
-    if (!Duplicates)
+    const bool found = Search(KeyOf(item), i);
+    if (found && Items[i] == item)
         return i;
-    for (; i < Count; ++i)
-        if (Items[i] == item)
-            return i;
-    return -1;
+    // Entries placed by position (AtInsert) need not be in key order, and
+    // equal keys may stand apart: look for the very pointer.
+    const int32_t held = TCollection::IndexOf(item);
+    if (held >= 0)
+        return held;
+    // Not held: without duplicates an entry with the same key stands for it.
+    return found && !Duplicates ? i : -1;
 }
 
 void TSortedCollection::Insert(void* item)

@@ -122,8 +122,10 @@ public:
 
     bool Duplicates = false; // whether equal keys may be inserted
 
-    // By key: -1 when the key is absent (with duplicates, when the very
-    // pointer is not among the equal entries).
+    // The index of the very pointer: by key when the key search lands on
+    // it, else by a walk (entries placed by position need not be in key
+    // order). An item not held: without duplicates, the entry with an equal
+    // key; otherwise -1.
     int32_t IndexOf(void* item) override;
     // In key order; an item whose key is present is left to the caller
     // unless Duplicates is set (equal keys then go before the old ones).

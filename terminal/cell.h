@@ -228,6 +228,4 @@ private:
 static_assert(sizeof(TEnhancedVideoCell) == 16);
 static_assert(std::endian::native == std::endian::little, "cells keep their code unit in the low bytes");
 
-using TEnhancedVideoBuf = std::vector<TEnhancedVideoCell>;
-
 } // namespace korvane

@@ -20,9 +20,10 @@ const char* SysTtyName(int fd) { return ::ttyname(fd); }
 int SysIoctl(int fd, unsigned long request, void* arg) { return ::ioctl(fd, request, arg); }
 ssize_t SysPRead(int fd, void* buf, size_t count, off_t offset) { return ::pread(fd, buf, count, offset); }
 ssize_t SysPWrite(int fd, const void* buf, size_t count, off_t offset) { return ::pwrite(fd, buf, count, offset); }
+pid_t SysGetSid(pid_t pid) { return ::getsid(pid); }
 
 constexpr TConsoleSystem RealSystem{
-    "/proc", "/dev/vcsa", "/dev/tty", SysGetPid, SysOpen, SysClose, SysDup2, SysTtyName, SysIoctl, SysPRead, SysPWrite,
+    "/proc", "/dev/vcsa", "/dev/tty", SysGetPid, SysOpen, SysClose, SysDup2, SysTtyName, SysIoctl, SysPRead, SysPWrite, SysGetSid,
 };
 
 // The first line of ProcRoot/<pid>/stat, without its line end.
@@ -46,10 +47,6 @@ bool ReadStatLine(pid_t pid, std::string& line)
     std::fclose(f);
     return any;
 }
-
-// A chain of parents longer than this is a loop (a process id reused while
-// the chain was read, or a made-up /proc).
-constexpr int MaxChain = 4096;
 
 } // namespace
 
@@ -104,21 +101,16 @@ bool ParseStatLine(std::string_view line, long& parentId, long& ttyNr)
 
 int DetectConsoleNumber(pid_t pid)
 {
-    long id = pid;
+    // The process's own terminal decides. A terminal that is not a virtual
+    // console is where the program shows its screen (an xterm's
+    // pseudo-terminal, even when the xterm was started from a console), and
+    // a process without a terminal has none: a console further up the
+    // parents is not the program's terminal in either case.
     std::string line;
-    for (int step = 0; step < MaxChain; ++step) {
-        if (!ReadStatLine(pid_t(id), line))
-            return -1;
-        long parent = 0, tty = 0;
-        if (!ParseStatLine(line, parent, tty))
-            return -1;
-        if ((tty & ~long(0x3F)) == 0x400)
-            return int(tty & 0x3F);
-        if (tty == 0 || parent == -1 || parent == id)
-            return -1;
-        id = parent;
-    }
-    return -1;
+    long parent = 0, tty = 0;
+    if (!ReadStatLine(pid, line) || !ParseStatLine(line, parent, tty))
+        return -1;
+    return (tty & ~long(0x3F)) == 0x400 ? int(tty & 0x3F) : -1;
 }
 
 namespace {

@@ -2,10 +2,9 @@
 // Linux virtual console support: which console the program runs on, and
 // the system calls and paths every piece of console code goes through.
 //
-// ConsoleNumber is found once at program start by walking the process and
-// its parents through their /proc stat lines; it stays -1 on an ordinary
-// terminal, and every console-only path (console-device output, the
-// console keyboard, gpm) is skipped then.
+// ConsoleNumber is found once at program start from the process's /proc
+// stat line; it stays -1 on an ordinary terminal, and every console-only
+// path (console-device output, the console keyboard, gpm) is skipped then.
 //
 // Testing: ConsoleSystem holds the paths (the /proc root, the console
 // device and tty prefixes) and the calls (open, ioctl, pread, pwrite, ...)
@@ -36,6 +35,8 @@ struct TConsoleSystem {
     int (*Ioctl)(int Fd, unsigned long Request, void* Arg);
     ssize_t (*PRead)(int Fd, void* Buf, size_t Count, off_t Offset);
     ssize_t (*PWrite)(int Fd, const void* Buf, size_t Count, off_t Offset);
+    // The session id of Pid, 0 for the process itself (getsid).
+    pid_t (*GetSid)(pid_t Pid);
 };
 
 extern TConsoleSystem ConsoleSystem;
@@ -47,10 +48,13 @@ const TConsoleSystem& RealConsoleSystem();
 // or has no ")".
 bool ParseStatLine(std::string_view Line, long& ParentId, long& TtyNr);
 
-// Walks from the process Pid up its parents (ConsoleSystem.ProcRoot) and
-// answers the first virtual console found as a terminal (device major 4,
-// minor below 64), or -1: at a stat file that cannot be read, a process
-// without terminal, or the top of the chain.
+// The console the process Pid runs on, from its stat line
+// (ConsoleSystem.ProcRoot): its terminal when that is a virtual console
+// (device major 4, minor below 64), else -1. A terminal that is not a
+// console (a pseudo-terminal, a serial line), no terminal, or a stat file
+// that cannot be read give -1: a console among the parents is not the
+// program's terminal then (an xterm started from startx on tty1 runs its
+// programs on a pseudo-terminal).
 int DetectConsoleNumber(pid_t Pid);
 
 } // namespace korvane

@@ -113,8 +113,14 @@ volatile sig_atomic_t released = 0;
 volatile sig_atomic_t redrawPending = 0;
 volatile sig_atomic_t discardPending = 0;
 
-void OnSwitchSignal(int)
+// Only the kernel asks for a switch: a SIGUSR1 that any process of the
+// user can send (kill, sigqueue, tgkill: a code of 0 or below) would flip
+// released and acquired, and the next real release would leave the patched
+// keymap on every console.
+void OnSwitchSignal(int, siginfo_t* info, void*)
 {
+    if (!info || info->si_code <= 0)
+        return;
     int savedErrno = errno;
     if (!released) {
         // Away: the other consoles get the keymap as it was.
@@ -140,12 +146,18 @@ bool ConsoleTakeOver()
     const char* name = ConsoleSystem.TtyName(0);
     if (name && std::strncmp(name, "/dev/tty", 8) == 0 && name[8] >= '0' && name[8] <= '9')
         return true; // standard input is a console already
+    // Only a session leader can make a terminal its controlling terminal;
+    // any other process would give up the one it has and get none.
+    if (ConsoleSystem.GetSid(0) != ConsoleSystem.GetPid())
+        return false;
     std::string path = std::string(ConsoleSystem.TtyPrefix) + std::to_string(ConsoleNumber);
     int fd = ConsoleSystem.Open(path.c_str(), O_RDWR);
     if (fd < 0)
         return false;
     ConsoleSystem.Ioctl(0, TIOCNOTTY, nullptr);
     if (ConsoleSystem.Ioctl(fd, TIOCSCTTY, Value(0)) != 0) {
+        // The console is someone else's: take the terminal given up back.
+        ConsoleSystem.Ioctl(0, TIOCSCTTY, Value(0));
         ConsoleSystem.Close(fd);
         return false;
     }
@@ -202,9 +214,9 @@ void ConsoleStartSwitching()
         return;
     foundVtMode = mode;
     struct sigaction sa{};
-    sa.sa_handler = OnSwitchSignal;
+    sa.sa_sigaction = OnSwitchSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
     if (sigaction(SIGUSR1, &sa, &foundAction) != 0)
         return;
     released = 0;

@@ -22,7 +22,10 @@ namespace korvane {
 
 // Makes the console "/dev/tty" + ConsoleNumber the controlling terminal
 // and standard input, output and error, unless standard input already is
-// a console tty. False when that fails (no console mode then).
+// a console tty. Only a process that leads its session tries: any other
+// keeps its controlling terminal, and gets false. False when that fails
+// (no console mode then); the terminal given up is taken back if the
+// console cannot be had.
 bool ConsoleTakeOver();
 
 // The keymap entries the patch changes.
@@ -43,7 +46,9 @@ void ConsolePatchKeymap();
 void ConsoleRestoreKeymap();
 
 // Process-controlled switching with SIGUSR1 as release and acquire signal;
-// Stop puts back the switching mode and the SIGUSR1 disposition found.
+// Stop puts back the switching mode and the SIGUSR1 disposition found. Only
+// a SIGUSR1 the kernel sent (a positive si_code) switches; one sent by a
+// process (kill, sigqueue) is ignored.
 void ConsoleStartSwitching();
 void ConsoleStopSwitching();
 // True while the program's console has been switched away from.

@@ -15,6 +15,7 @@
 #include "terminal/consolekeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
+#include "terminal/profile.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -40,16 +41,6 @@ constexpr TEnhancedShiftState ssAnyAlt = ShiftBit(essAlt) | ShiftBit(essLeftAlt)
 constexpr TEnhancedShiftState ssAnyCtrl = ShiftBit(essCtrl) | ShiftBit(essLeftCtrl) | ShiftBit(essRightCtrl);
 constexpr TEnhancedShiftState ssAnyShift = ShiftBit(essShift) | ShiftBit(essLeftShift) | ShiftBit(essRightShift);
 
-bool StartsWith(const char* s, const char* prefix)
-{
-    return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0;
-}
-
-bool TermIs(const char* prefix)
-{
-    return StartsWith(std::getenv("TERM"), prefix);
-}
-
 // ---- Sequence tree -----------------------------------------------------------
 
 struct TTreeElement {
@@ -61,14 +52,17 @@ struct TTreeElement {
     uint8_t ScanValue = 0;
     uint8_t CharValue = 0;
     TEnhancedShiftState ShiftValue = 0;
-    void (*SpecialHandler)() = nullptr;
+    // Reads the rest itself; false when what it read was no such sequence
+    // (it put back what it read) and the node is a key of its own.
+    bool (*SpecialHandler)() = nullptr;
 };
 
-// The tree depends on TERM alone, so one is built for each TERM the first
-// time a keyboard starts with it and kept: starting the keyboard again
-// (after a shell, a suspend, or for every fuzz input) builds nothing.
+// The tree depends on the profile's key quirks alone, so one is built for
+// each set of them the first time a keyboard starts with it and kept:
+// starting the keyboard again (after a shell, a suspend, or for every fuzz
+// input) builds nothing.
 struct TSequenceTree {
-    std::string Term;
+    uint32_t Form = 0; // TreeForm of the profile it was built for
     TTreeElement* Roots[256] = {};
     std::vector<std::unique_ptr<TTreeElement>> Nodes;
 };
@@ -125,23 +119,45 @@ void AddSequence(const char* seq, uint8_t charValue, uint8_t scanValue, TEnhance
     n->ShiftValue = shift;
 }
 
-void AddHandler(const char* seq, void (*handler)())
+void AddHandler(const char* seq, bool (*handler)())
 {
     TTreeElement* n = InsertPath(reinterpret_cast<const uint8_t*>(seq), std::strlen(seq));
     n->CanBeTerminal = true;
     n->SpecialHandler = handler;
 }
 
-void BeginPaste();
+bool BeginPaste();
+bool ReadStringSequence();
+bool ReadDeviceControlString();
+bool ReadStartOfString();
+bool FocusIn();
+bool FocusOut();
 
-void BuildTree()
+// What of a profile shapes the tree.
+uint32_t TreeForm(const TTerminalProfile& p) { return uint32_t(p.Keys) | (p.FocusReports ? 0x100u : 0u); }
+
+void BuildTree(const TTerminalProfile& profile)
 {
-    AddHandler("\033[M", DecodeNormalMouseReport);
-    AddHandler("\033[<", DecodeSgrMouseReport);
+    AddHandler("\033[M", [] { DecodeNormalMouseReport(); return true; });
+    AddHandler("\033[<", [] { DecodeSgrMouseReport(); return true; });
     AddHandler("\033[200~", BeginPaste);
     // Terminal answers: the screen driver takes the mode reports it asked for.
-    AddHandler("\033[?", DecodeTerminalAnswer);
-    if (TermIs("cons")) {
+    AddHandler("\033[?", [] { DecodeTerminalAnswer(); return true; });
+    // Strings a terminal sends (answers to queries: colours, clipboard,
+    // version, graphics) are read to their end and dropped: OSC, APC, PM;
+    // DCS and SOS share their introducers with Alt+P and Alt+X.
+    AddHandler("\033]", ReadStringSequence);
+    AddHandler("\033_", ReadStringSequence);
+    AddHandler("\033^", ReadStringSequence);
+    AddHandler("\033P", ReadDeviceControlString);
+    AddHandler("\033X", ReadStartOfString);
+    // Focus reports, where "\e[I" and "\e[O" are not the SCO keys PgUp
+    // and F3.
+    if (profile.FocusReports) {
+        AddHandler("\033[I", FocusIn);
+        AddHandler("\033[O", FocusOut);
+    }
+    if (profile.HasKeys(kqDelIsDelete)) {
         AddSequence("\x7f", 0, 0x53, 0);
         AddSequence("\033\x7f", 0, 0xA3, ssAlt);
     } else {
@@ -152,26 +168,24 @@ void BuildTree()
         AddSequence(k.Sequence, k.CharValue, k.ScanValue, k.ShiftValue);
     // st's Insert; its Delete "\e[P" is F4 on the terminals with SCO keys.
     AddSequence("\033[4h", 0, 0x52, 0);
-    const char* term = std::getenv("TERM");
-    if (term && (std::strcmp(term, "st") == 0 || StartsWith(term, "st-")))
+    if (profile.HasKeys(kqStKeys))
         AddSequence("\033[P", 0, 0x53, 0);
 }
 
-// Puts the tree for the current TERM in use, building it if it is new.
-void UseTree()
+// Puts the tree for the profile in use, building it if it is new.
+void UseTree(const TTerminalProfile& profile)
 {
-    const char* term = std::getenv("TERM");
-    const std::string key = term ? term : "";
+    const uint32_t form = TreeForm(profile);
     for (const auto& t : Trees)
-        if (t->Term == key) {
+        if (t->Form == form) {
             RootNodes = t->Roots;
             return;
         }
     Trees.push_back(std::make_unique<TSequenceTree>());
     Building = Trees.back().get();
-    Building->Term = key;
+    Building->Form = form;
     RootNodes = Building->Roots;
-    BuildTree();
+    BuildTree(profile);
     Building = nullptr;
 }
 
@@ -314,16 +328,48 @@ TEnhancedKeyEvent KeyQueue[KeyQueueSlots];
 size_t KeyQueueRead = 0;
 size_t KeyQueueWrite = 0;
 
+// What one decoding step makes beyond the queue's room (the bytes of a long
+// sequence that did not complete) waits here and moves into the queue as it
+// drains, so that no typed byte is lost. A step only starts on an empty
+// queue, so this never holds more than one step's events.
+constexpr size_t HeldSlots = 320;
+TEnhancedKeyEvent Held[HeldSlots];
+size_t HeldRead = 0;
+size_t HeldCount = 0;
+
 bool KeyQueueEmpty() { return KeyQueueRead == KeyQueueWrite; }
 
-void QueueKey(const TEnhancedKeyEvent& e)
+bool PushQueue(const TEnhancedKeyEvent& e)
 {
     size_t next = (KeyQueueWrite + 1) % KeyQueueSlots;
     if (next == KeyQueueRead)
-        return; // full: the new event is dropped
+        return false;
     KeyQueue[KeyQueueWrite] = e;
     KeyQueueWrite = next;
+    return true;
 }
+
+void QueueKey(const TEnhancedKeyEvent& e)
+{
+    if (HeldCount == 0 && PushQueue(e))
+        return;
+    if (HeldRead + HeldCount < HeldSlots)
+        Held[HeldRead + HeldCount++] = e;
+    // else more than one step can make: cannot happen
+}
+
+// Takes the oldest queued event out and lets a held one move up.
+void DropOldestKey()
+{
+    KeyQueueRead = (KeyQueueRead + 1) % KeyQueueSlots;
+    while (HeldCount > 0 && PushQueue(Held[HeldRead])) {
+        ++HeldRead;
+        if (--HeldCount == 0)
+            HeldRead = 0;
+    }
+}
+
+size_t QueuedKeys() { return (KeyQueueWrite + KeyQueueSlots - KeyQueueRead) % KeyQueueSlots + HeldCount; }
 
 // The low half of a surrogate pair, queued right behind its high half,
 // belongs to the same key: it takes the key's modifiers when the key keeps
@@ -339,7 +385,7 @@ void PairLowHalf(bool keep, TEnhancedShiftState shift)
     if (keep)
         next.ShiftState = shift;
     else
-        KeyQueueRead = (KeyQueueRead + 1) % KeyQueueSlots;
+        DropOldestKey();
 }
 
 TEnhancedKeyEvent TakeQueuedKey()
@@ -347,7 +393,7 @@ TEnhancedKeyEvent TakeQueuedKey()
     if (KeyQueueEmpty())
         return NilEnhancedKeyEvent;
     TEnhancedKeyEvent e = KeyQueue[KeyQueueRead];
-    KeyQueueRead = (KeyQueueRead + 1) % KeyQueueSlots;
+    DropOldestKey();
     return e;
 }
 
@@ -403,11 +449,12 @@ bool PasteAfterCr = false;   // the last pasted byte was a CR (its LF adds no br
 int64_t PasteLastInput = 0;  // when the last pasted byte (or the start marker) came
 
 // The tree's handler for the start marker "\e[200~".
-void BeginPaste()
+bool BeginPaste()
 {
     Pasting = true;
     PasteHadBreak = PasteAfterCr = false;
     PasteLastInput = ClockMs();
+    return true;
 }
 
 void EndPaste()
@@ -418,6 +465,7 @@ void EndPaste()
         enter.VirtualScanCode = 0x1C0D;
         enter.AsciiChar = 0x0D;
         enter.UnicodeChar = 0x0D;
+        enter.Flags = kfPasted; // Enter itself, but from the paste
         QueueKey(enter);
     }
     PasteHadBreak = false;
@@ -670,17 +718,20 @@ void QueueBytes(TEnhancedKeyEvent e, const uint8_t* bytes, size_t len)
     }
 }
 
+// Longest control sequence taken as one: a longer one is no sequence a
+// terminal sends, and its bytes are given back as characters.
+constexpr size_t MaxControlSequence = 256;
+
 // Completes a control sequence whose first len bytes are in buf and whose
 // next byte is next. A key form queues its key; any other complete sequence
 // is dropped whole. A byte that cannot continue a sequence (or no byte within
 // the wait) leaves what was read as characters, the byte read again next.
 void ReadRestOfCsi(TEnhancedKeyEvent e, const uint8_t* buf, size_t len, uint8_t next)
 {
-    uint8_t seq[64];
+    uint8_t seq[MaxControlSequence];
     std::memcpy(seq, buf, len);
     size_t n = len;
     bool intermediate = false;
-    bool overlong = false;
     uint8_t c = next;
     uint8_t scan = 0;
     TEnhancedShiftState shift = 0;
@@ -696,16 +747,13 @@ void ReadRestOfCsi(TEnhancedKeyEvent e, const uint8_t* buf, size_t len, uint8_t 
             break;
         // rxvt ends its Shift forms with "$", which other sequences use
         // before their final byte: "\e[<n>$" with a key number is complete.
-        if (c == '$' && !intermediate && !overlong && DecodeCsiKey(seq + 2, n - 2, c, scan, shift)) {
+        if (c == '$' && !intermediate && DecodeCsiKey(seq + 2, n - 2, c, scan, shift)) {
             queueKey();
             return;
         }
-        if ((IsCsiParameter(c) && !intermediate) || IsCsiIntermediate(c)) {
+        if (((IsCsiParameter(c) && !intermediate) || IsCsiIntermediate(c)) && n < sizeof seq) {
             intermediate = intermediate || IsCsiIntermediate(c);
-            if (n < sizeof seq)
-                seq[n++] = c;
-            else
-                overlong = true;
+            seq[n++] = c;
         } else {
             UnreadByte(c);
             QueueBytes(e, seq, n);
@@ -716,26 +764,136 @@ void ReadRestOfCsi(TEnhancedKeyEvent e, const uint8_t* buf, size_t len, uint8_t 
             return;
         }
     }
-    if (!overlong && !intermediate && DecodeCsiKey(seq + 2, n - 2, c, scan, shift))
+    if (!intermediate && DecodeCsiKey(seq + 2, n - 2, c, scan, shift))
         queueKey();
     // otherwise not a key: dropped
 }
 
-// Reads and decodes input into the key queue; returns the oldest queued
-// event, or NilEnhancedKeyEvent. Waits for the first byte.
-TEnhancedKeyEvent ReadKey()
-{
-    if (!KeyQueueEmpty())
-        return TakeQueuedKey();
-    if (Pasting)
-        return ReadPasted();
+// ---- Strings and focus reports ---------------------------------------------------
+// A terminal's answers to queries of colours (OSC 10, 11), the clipboard
+// (OSC 52), its version (DCS > |), graphics (APC) and the like are strings:
+// an introducer, any text, and BEL or ST ("\e\\") at the end. They are read
+// to the end, waiting up to SequenceWaitMs for each further byte, and
+// dropped. An ESC that does not begin ST ends the string and begins the next
+// sequence. A string longer than MaxTerminalString bytes, or cut off by a
+// pause, ends there.
 
+constexpr size_t MaxTerminalString = 65536;
+
+void SkipStringBody()
+{
+    uint8_t c;
+    for (size_t n = 0; n < MaxTerminalString; ++n) {
+        if (!ReadByte(c, SequenceWaitMs) || c == 0x07)
+            return;
+        if (c != ESC)
+            continue;
+        uint8_t d;
+        if (!ReadByte(d, SequenceWaitMs) || d == '\\')
+            return;
+        UnreadByte(d);
+        UnreadByte(ESC);
+        return;
+    }
+}
+
+// OSC, APC and PM: no key begins with them.
+bool ReadStringSequence()
+{
+    SkipStringBody();
+    return true;
+}
+
+// DCS shares "\eP" with Alt+P: a terminal's string goes on at once with a
+// parameter byte ("\eP>|xterm(379)\e\\", "\eP1$r0m\e\\").
+bool ReadDeviceControlString()
+{
+    uint8_t c;
+    if (!ReadByte(c, EscapeWaitMs))
+        return false;
+    UnreadByte(c);
+    if (c < 0x30 || c > 0x3F)
+        return false;
+    SkipStringBody();
+    return true;
+}
+
+// SOS shares "\eX" with Alt+X: a string goes on at once with its text.
+bool ReadStartOfString()
+{
+    uint8_t c;
+    if (!ReadByte(c, EscapeWaitMs))
+        return false;
+    UnreadByte(c);
+    if (c < 0x20 || c == 0x7F)
+        return false;
+    SkipStringBody();
+    return true;
+}
+
+// Focus reports (mode 1004) are the terminal window's focus changes: system
+// events, never keys.
+bool PostFocus(TSystemMessage msg)
+{
+    TSystemEvent e;
+    e.Msg = msg;
+    PutSystemMsg(e);
+    return true;
+}
+bool FocusIn() { return PostFocus(SysSetFocus); }
+bool FocusOut() { return PostFocus(SysReleaseFocus); }
+
+// ---- Decoding -------------------------------------------------------------------
+
+void DecodeInput();
+void UnmodifiedKey(uint8_t& scan, TEnhancedShiftState& shift);
+
+// urxvt sends Alt with a key that has a Shift or Ctrl form of its own as
+// ESC before that form ("\e\e[a", "\e\eOa", "\e\e[5^"): the key without the
+// first ESC, plus Alt. Called when a walk that began with ESC ESC "[" or
+// "O" found no sequence; what it read after the first ESC is put back and
+// decoded again. When that gives one key, it gets Alt; when it gives a
+// sequence that is no key, that is dropped with the ESC; otherwise the
+// first ESC comes before what the rest gave, as a character.
+bool DecodeAltForm(TEnhancedKeyEvent e, const uint8_t* buf, size_t len)
+{
+    if (len < 3 || buf[0] != ESC || buf[1] != ESC || (buf[2] != '[' && buf[2] != 'O'))
+        return false;
+    for (size_t i = len; i-- > 1;)
+        UnreadByte(buf[i]);
+    e.VirtualScanCode = ESC;
+    e.UnicodeChar = 0;
+    QueueKey(e); // the first ESC, taken back when one key follows
+    DecodeInput();
+    if (QueuedKeys() == 1) {
+        DropOldestKey(); // a sequence that is no key, with Alt: dropped too
+        return true;
+    }
+    if (QueuedKeys() != 2)
+        return true;
+    const TEnhancedKeyEvent& key = KeyQueue[(KeyQueueRead + 1) % KeyQueueSlots];
+    if (key.AsciiChar != 0 || (key.VirtualScanCode >> 8) == 0)
+        return true;
+    TEnhancedKeyEvent alt = key;
+    uint8_t scan = uint8_t(key.VirtualScanCode >> 8);
+    UnmodifiedKey(scan, alt.ShiftState);
+    alt.VirtualScanCode = uint16_t(scan << 8);
+    alt.ShiftState |= ssAlt;
+    DropOldestKey();
+    KeyQueue[KeyQueueRead] = alt;
+    return true;
+}
+
+// Reads and decodes one step of input (a key, a sequence, a character, a
+// report) into the key queue. Waits for the first byte.
+void DecodeInput()
+{
     TEnhancedKeyEvent e{};
     if (ConsoleMode)
         e.ShiftState = ConsoleShiftState();
     uint8_t b;
     if (!ReadByte(b, -1))
-        return NilEnhancedKeyEvent;
+        return;
     e.AsciiChar = b;
 
     if (TTreeElement* node = RootNodes[b]) {
@@ -779,14 +937,13 @@ TEnhancedKeyEvent ReadKey()
             if (len < sizeof buf)
                 buf[len++] = c;
         }
-        if (openCsi) {
-            ReadRestOfCsi(e, buf, len, stop);
-        } else if (handler) {
-            node->SpecialHandler();
+        if (handler && node->SpecialHandler()) {
             e.AsciiChar = 0;
             e.UnicodeChar = 0;
             e.VirtualScanCode = 0;
             QueueKey(e);
+        } else if (openCsi) {
+            ReadRestOfCsi(e, buf, len, stop);
         } else if (node->CanBeTerminal) {
             if (node->CharValue || node->ScanValue) {
                 e.AsciiChar = node->CharValue;
@@ -795,7 +952,7 @@ TEnhancedKeyEvent ReadKey()
                 QueueKey(e);
             }
             // otherwise a terminal answer: swallowed
-        } else {
+        } else if (!DecodeAltForm(e, buf, len)) {
             QueueBytes(e, buf, len);
         }
     } else if (Utf8Input) {
@@ -805,6 +962,17 @@ TEnhancedKeyEvent ReadKey()
         e.UnicodeChar = b;
         QueueKey(e);
     }
+}
+
+// Reads and decodes input into the key queue; returns the oldest queued
+// event, or NilEnhancedKeyEvent. Waits for the first byte.
+TEnhancedKeyEvent ReadKey()
+{
+    if (!KeyQueueEmpty())
+        return TakeQueuedKey();
+    if (Pasting)
+        return ReadPasted();
+    DecodeInput();
     return TakeQueuedKey();
 }
 
@@ -818,6 +986,40 @@ const uint8_t AltKeypad[13] = {0x97, 0x98, 0x99, 0x00, 0x9B, 0x4C, 0x9D, 0x4E, 0
 const uint8_t ShiftBase[8] = {0x48, 0x4B, 0x4D, 0x50, 0x47, 0x4F, 0x49, 0x51};
 // 0xF8-0xFF: Ctrl+Shift with Up, Down, Right, Left, Home, End, PgUp, PgDn.
 const uint8_t CtrlShiftCode[8] = {0x8D, 0x91, 0x74, 0x73, 0x77, 0x75, 0x84, 0x76};
+
+// The key and modifiers a modified key code stands for (Shift+F5 is F5 with
+// Shift, Ctrl+Up is Up with Ctrl); other codes stay.
+void UnmodifiedKey(uint8_t& s, TEnhancedShiftState& m)
+{
+    if (s >= 0xF0 && s <= 0xF7) {
+        s = ShiftBase[s - 0xF0];
+        m |= ssShift;
+        return;
+    }
+    if (s >= 0xF8) {
+        s = CtrlShiftCode[s - 0xF8];
+        m |= ssShift;
+    }
+    if (s >= 0x54 && s <= 0x5D) {
+        s = uint8_t(s - 0x19), m |= ssShift;
+    } else if (s >= 0x5E && s <= 0x67) {
+        s = uint8_t(s - 0x23), m |= ssCtrl;
+    } else if (s == 0x87 || s == 0x88) {
+        s = uint8_t(s - 2), m |= ssShift;
+    } else if (s == 0x89 || s == 0x8A) {
+        s = uint8_t(s - 4), m |= ssCtrl;
+    } else if (s == 0x05 || s == 0x07) {
+        s = s == 0x05 ? 0x52 : 0x53, m |= ssShift;
+    } else if (s == 0x0F) {
+        m |= ssShift; // Shift+Tab
+    } else {
+        for (uint8_t i = 0; i < 13; ++i)
+            if (CtrlKeypad[i] == s && s != 0x00 && s != 0x4E) {
+                s = uint8_t(0x47 + i), m |= ssCtrl;
+                return;
+            }
+    }
+}
 
 // A prefix (ESC or one of the prefix characters) that has been read while
 // its key has not come yet. It is kept across polls, so that the caller's
@@ -1094,6 +1296,7 @@ void ResetInputState()
     PutBackCount = 0;
     InputClosed = false;
     KeyQueueRead = KeyQueueWrite = 0;
+    HeldRead = HeldCount = 0;
     Peeked = NilEnhancedKeyEvent;
     Prefix = TPrefixWait{};
     Pasting = PasteHadBreak = false;
@@ -1150,9 +1353,10 @@ void LeaveRawMode()
 
 void DriverInit()
 {
+    const TTerminalProfile& profile = ResolveTerminalProfile();
     ResetInputState();
     EscDelayFromEnvironment(EscDelayMs);
-    Utf8Input = LangIsUtf8();
+    Utf8Input = profile.Utf8;
     // The take-over comes first, so that raw mode goes to the console it
     // may have put on standard input.
     ConsoleMode = false;
@@ -1175,13 +1379,13 @@ void DriverInit()
             CtrlPrefix = 0x17;
         // The terminal set-up bytes only go to a terminal, never into a
         // file that standard output was redirected to.
-        if (TermIs("xterm") && isatty(TerminalOutputFd) == 1) {
+        if (profile.MetaSendsEscape && isatty(TerminalOutputFd) == 1) {
             TermSetRestoreBytes(rsKeyboard, "\033[?1036r");
             TermWrite("\033[?1036s\033[?1036h");
             XtermMeta = XtermMetaSaved = true;
         }
     }
-    UseTree();
+    UseTree(profile);
 }
 
 void DriverDone()

@@ -27,8 +27,8 @@
 //       127), never as a sequence, prefix or Alt key. Control characters
 //       other than TAB are dropped; each line break (CR LF, LF or a CR
 //       alone) comes as one pasted LF, and when the paste had any, one
-//       Enter follows its end (views of one line drop the LF keys and take
-//       the Enter). A paste whose end marker never comes ends after
+//       Enter (kbEnter, also with Flags kfPasted) follows its end (views of
+//       one line drop the LF keys and take the Enter). A paste whose end marker never comes ends after
 //       PasteTimeoutMs without input.
 //   KeyboardInputClosed()
 //       True once standard input has reached its end or failed for good (the

@@ -6,6 +6,7 @@
 #include "terminal/console.h"
 #include "terminal/gpmmouse.h"
 #include "terminal/keyboard.h"
+#include "terminal/profile.h"
 #include "terminal/termio.h"
 #include "terminal/vcsa.h"
 
@@ -68,34 +69,6 @@ TMouseEvent GpmWhere()
 
 // ---- Terminal tracking ---------------------------------------------------------------
 
-const char* const TermNames[7] = {"cons", "eterm", "gnome", "konsole", "rxvt", "screen", "xterm"};
-constexpr int NameXterm = 6;
-
-// Terminals that name themselves and track the mouse as xterm does ("st"
-// alone is matched whole). Their TERM already names the terminal, so
-// COLORTERM is not consulted for them.
-const char* const XtermLikeNames[] = {"tmux", "alacritty", "foot", "st-", "wezterm", "contour"};
-
-bool IsXtermLike(const char* value)
-{
-    if (!value)
-        return false;
-    for (const char* name : XtermLikeNames)
-        if (std::strncmp(value, name, std::strlen(name)) == 0)
-            return true;
-    return std::strcmp(value, "st") == 0;
-}
-
-int MatchTermName(const char* value)
-{
-    if (!value)
-        return -1;
-    for (int i = 0; i < 7; ++i)
-        if (std::strncmp(value, TermNames[i], std::strlen(TermNames[i])) == 0)
-            return i;
-    return -1;
-}
-
 const char* TrackingOn(TMouseMode m)
 {
     if (m == mmXtermAnyMotion)
@@ -108,6 +81,18 @@ const char* TrackingOff(TMouseMode m)
     if (m == mmXtermAnyMotion)
         return SgrDisabled ? "\033[?1003l" : "\033[?1003l\033[?1006l";
     return SgrDisabled ? "\033[?1000l" : "\033[?1000l\033[?1006l";
+}
+
+// SGR reports are off when KORVANE_DISABLE_SGR_MOUSE, or the older
+// ZEM_DISABLE_SGR_EXT_MODE_MOUSE, is "1".
+bool SgrReportsDisabled()
+{
+    for (const char* name : {"KORVANE_DISABLE_SGR_MOUSE", "ZEM_DISABLE_SGR_EXT_MODE_MOUSE"}) {
+        const char* v = std::getenv(name);
+        if (v && std::strcmp(v, "1") == 0)
+            return true;
+    }
+    return false;
 }
 
 void DriverHideMouse()
@@ -125,8 +110,7 @@ void DriverShowMouse()
 
 void DriverInit()
 {
-    const char* v = std::getenv("ZEM_DISABLE_SGR_EXT_MODE_MOUSE");
-    SgrDisabled = v && std::strcmp(v, "1") == 0;
+    SgrDisabled = SgrReportsDisabled();
     LastReport = TMouseEvent{};
     Mode = SelectMouseMode();
     if (Mode == mmXtermNormal || Mode == mmXtermAnyMotion) {
@@ -352,18 +336,9 @@ void DecodeSgrMouseReport()
 
 TMouseMode SelectMouseMode()
 {
-    const char* term = std::getenv("TERM");
-    if (IsXtermLike(term))
-        return mmXtermAnyMotion;
-    int t = MatchTermName(term);
-    if (t == NameXterm) {
-        int c = MatchTermName(std::getenv("COLORTERM"));
-        if (c >= 0)
-            t = c;
-    }
-    switch (t) {
-    case 6: return mmXtermAnyMotion;
-    case 1: case 2: case 3: case 4: case 5: return mmXtermNormal;
+    switch (ResolveTerminalProfile().Mouse) {
+    case mtAnyMotion: return mmXtermAnyMotion;
+    case mtNormal: return mmXtermNormal;
     default: return mmNone;
     }
 }

@@ -2,11 +2,13 @@
 // Mouse input from the terminal.
 //
 // What the event layer uses:
-//   DetectMouse()   button count: 2 when the terminal (TERM, COLORTERM) has
-//                   mouse tracking, 0 for no mouse. Call before InitMouse.
+//   DetectMouse()   button count: 2 when the terminal's profile (TERM,
+//                   COLORTERM; profile.h) has mouse tracking, 0 for no
+//                   mouse. Call before InitMouse.
 //   InitMouse() / DoneMouse()
 //                   switch tracking on ("\e[?1000h" or "\e[?1003h", plus
 //                   "\e[?1006h" for SGR reports unless
+//                   KORVANE_DISABLE_SGR_MOUSE or the older name
 //                   ZEM_DISABLE_SGR_EXT_MODE_MOUSE is "1") and off again. While
 //                   it is on, the bytes that switch it off are registered for
 //                   emergency restore.
@@ -80,7 +82,7 @@ int MouseQueuedEvents();
 
 // How the mouse is read.
 enum TMouseMode { mmNone = 0, mmXtermNormal = 1, mmXtermAnyMotion = 2, mmGpm = 3 };
-// The tracking kind TERM and COLORTERM call for (mmNone, mmXtermNormal or
+// The tracking kind the terminal's profile calls for (mmNone, mmXtermNormal or
 // mmXtermAnyMotion).
 TMouseMode SelectMouseMode();
 // The mode in force (mmNone before InitMouse).

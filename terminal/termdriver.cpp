@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <termios.h>
 #include <unistd.h>
@@ -17,21 +18,6 @@
 
 namespace korvane {
 
-#define SO "\x0E"
-#define SI "\x0F"
-
-const TTerminalCapabilities TerminalTables[ttCount] = {
-    {"ansi", {"\e[11m", "\e[10m", "\e[H\e[J", "\e[H", "", "", "", "", "", "", "", ""}},
-    {"cons", {"", "", "\e[H\e[J", "\e[H", "\e[=0C", "\e[=1C", "\e[=1C", "", "", "", "", ""}},
-    {"linux", {"\e[11m", "\e[10m", "\e[H\e[J", "\e[H", "\e[?25h\e[?0c", "\e[?0c", "\e[?6c", "\e[?1c", "", "", "", ""}},
-    {"vt100", {SO, SI, "\e[H\e[J", "\e[H", "", "", "", "", "", "", "\e[?7l", "\e(B\e)0"}},
-    {"vt220", {"\e(0", "\e(B", "\e[H\e[J", "\e[H", "", "", "", "", "", "", "\e[?7l", "\e)0"}},
-    {"xterm",
-     {SO, SI, "\e[H\e[2J", "\e[H", "\e[?12l\e[?25h", "\e[?12;25h", "\e[?12;25h", "\e[?25l", "\e[?1049h",
-      "\e[?1049l", "\e[?7l", "\e(B\e)0"}},
-    {"beterm", {"", "", "\e[H\e[J", "\e[H", "\e[?25h", "", "", "\e[?25l", "", "", "", ""}},
-};
-
 uint16_t OutputCodePage = cpLatin1;
 TTerminalKind TerminalKind = tmOrdinary;
 TTerminalTable TerminalTable = ttVt100;
@@ -40,20 +26,6 @@ bool BrightViaHighCodes = false;
 TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate, ConsoleDeviceSetCursor};
 
 namespace {
-
-struct TFamilyName {
-    const char* name;
-    TTerminalTable table;
-};
-const TFamilyName familyNames[] = {
-    {"ansi", ttAnsi},     {"cons", ttCons},   {"eterm", ttXterm},  {"gnome", ttXterm},
-    {"konsole", ttXterm}, {"rxvt", ttXterm},  {"screen", ttXterm}, {"xterm", ttXterm},
-    {"linux", ttLinux},   {"vt100", ttVt100}, {"vt220", ttVt220},  {"beterm", ttBeterm},
-    // Terminals of today that speak xterm's sequences under names of their
-    // own ("st" alone is matched whole, below).
-    {"tmux", ttXterm},    {"alacritty", ttXterm}, {"foot", ttXterm}, {"st-", ttXterm},
-    {"wezterm", ttXterm}, {"contour", ttXterm},
-};
 
 std::string lineDrawOn, lineDrawOff;
 uint16_t cursorType = 255;
@@ -624,9 +596,10 @@ struct TKnownState {
 };
 TKnownState known;
 
-// Answers to the mode requests sent at start-up.
-bool syncOutput = false; // mode 2026 (synchronized output) confirmed
-int marginAnswer = 0;    // 1 or 2 when mode 69 (left and right margins) is known
+// Answers to the mode requests sent at start-up, kept in the profile: mode 2026 (synchronized
+// output) confirmed; 1 or 2 when mode 69 (left and right margins) is known.
+const bool& syncOutput = ActiveTerminalProfile.SynchronizedOutput;
+const int& marginAnswer = ActiveTerminalProfile.LeftRightMargins;
 
 // Erased cells take the current background colour (so erasing can stand in
 // for writing blanks).
@@ -640,8 +613,14 @@ constexpr std::string_view kSyncEnd = "\e[?2026l";
 
 // ---- the update ----
 
+// The state of one update: made afresh for each, so that nothing but the
+// terminal state in `known` carries over from one update to the next.
 struct TUpdate {
-    TOut out;
+    explicit TUpdate(TOut& buffer) : out(buffer) { out.clear(); }
+    TUpdate(const TUpdate&) = delete;
+    TUpdate& operator=(const TUpdate&) = delete;
+
+    TOut& out;
     bool mustSetPosition = true;
     int pendingBreaks = 0;
     // Pending run of blanks.
@@ -763,7 +742,7 @@ struct TUpdate {
     }
 };
 
-TUpdate update; // reused so its buffer keeps its capacity
+TOut updateBytes; // reused so that it keeps its capacity
 
 // Blanks the terminal can erase instead of being sent spaces: erased cells
 // take the background colour only, so nothing else may show on them.
@@ -874,10 +853,7 @@ std::vector<int> unknownFrom, unknownTo;
 
 bool ScrollRegionsUsable()
 {
-    if (TerminalKind != tmOrdinary)
-        return false;
-    return TerminalTable == ttXterm || TerminalTable == ttLinux || TerminalTable == ttVt100 ||
-           TerminalTable == ttVt220;
+    return TerminalKind == tmOrdinary && TerminalProfile().ScrollRegions;
 }
 
 // Appends "\e[" n final, n left out when it is 1.
@@ -1047,11 +1023,7 @@ void ScrollMovedBands(TUpdate& u)
 
 void TerminalUpdate(bool force)
 {
-    TUpdate& u = update;
-    u.out.clear();
-    u.mustSetPosition = true;
-    u.pendingBreaks = 0;
-    u.runLength = 0;
+    TUpdate u(updateBytes);
 
     const int width = ScreenWidth, height = ScreenHeight;
     const size_t cells = size_t(width) * height;
@@ -1062,12 +1034,21 @@ void TerminalUpdate(bool force)
     const size_t empty = u.out.size();
     if (oldLayout.size() != cells)
         RebuildOldLayout(cells);
-    const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
-    TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
+    TEnhancedVideoBuf& newBuf = EnhancedVideoBuf;
+    TEnhancedVideoBuf& oldBuf = OldEnhancedVideoBuf;
+    // Marks counted in another row length say nothing about these rows.
+    if (newBuf.Columns() != unsigned(width))
+        newBuf.SetColumns(unsigned(width));
+    if (oldBuf.Columns() != unsigned(width))
+        oldBuf.SetColumns(unsigned(width));
+    const TEnhancedVideoCell* nb = std::as_const(newBuf).data();
+    const TEnhancedVideoCell* shown = std::as_const(oldBuf).data();
     const size_t rowBytes = size_t(width) * sizeof(TEnhancedVideoCell);
 
-    // Cells have no undefined bytes: a row with the same bytes is
-    // unchanged, and so is its layout.
+    // After an update both buffers hold the same bytes (below), so only the
+    // rows written into either since then can differ. Cells have no
+    // undefined bytes: a row with the same bytes is unchanged, and so is
+    // its layout.
     rowChanged.resize(size_t(height));
     if (shownSignatures.size() != size_t(height)) {
         shownSignatures.assign(size_t(height), 0);
@@ -1077,8 +1058,10 @@ void TerminalUpdate(bool force)
     unknownTo.assign(size_t(height), known.cellsKnown ? 0 : width);
     known.cellsKnown = true;
     for (int r = 0; r < height; ++r)
-        rowChanged[size_t(r)] = std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
-                                            static_cast<const void*>(ob + size_t(r) * width), rowBytes) != 0;
+        rowChanged[size_t(r)] = (newBuf.RowMarked(size_t(r)) || oldBuf.RowMarked(size_t(r))) &&
+                                std::memcmp(static_cast<const void*>(nb + size_t(r) * width),
+                                            static_cast<const void*>(shown + size_t(r) * width), rowBytes) != 0;
+    TEnhancedVideoCell* ob = oldBuf.data(); // the marks are cleared below
     if (!force && ScrollRegionsUsable() && unknownTo[0] == 0)
         ScrollMovedBands(u);
 
@@ -1149,17 +1132,22 @@ void TerminalUpdate(bool force)
                     // Up to three cheap cells (printable ASCII or blanks,
                     // that need no change of look) before the next changed
                     // cell cost less than a cursor movement.
+                    // The blanks sent would join the pending run, or start
+                    // one in the look of the first of them.
                     bool runPending = u.runLength > 0;
+                    TLook runLook = runPending ? u.runLook : known.look;
                     for (int j = c; j <= count && j < c + 3; ++j) {
                         const TEnhancedVideoCell& g = nrow[j - 1];
                         const char16_t unit = g.FirstUnit();
                         if (g.HoldsString() || layout[j - 1] || unit < 0x20 || unit > 0x7E)
                             break;
                         const TLook look = LookOf(g);
-                        if (unit == u' ' ? !BlankJoins(runPending ? u.runLook : known.look, look)
-                                         : (runPending || !(look == known.look)))
+                        if (unit == u' ' ? !BlankJoins(runLook, look) : (runPending || !(look == known.look)))
                             break;
-                        runPending = runPending || unit == u' ';
+                        if (unit == u' ' && !runPending) {
+                            runPending = true;
+                            runLook = look;
+                        }
                         if (j < count && changedAt(j + 1)) {
                             fillUntil = j;
                             sentUntil = std::max(sentUntil, j);
@@ -1242,6 +1230,9 @@ void TerminalUpdate(bool force)
         shownSignatureKnown[size_t(r - 1)] = 1;
     }
     u.pendingBreaks = 0;
+    // Every row of the old buffer now has the new one's bytes.
+    newBuf.ClearMarks();
+    oldBuf.ClearMarks();
 
     if (consTail) {
         size_t last = cells - 1, before = cells - 2;
@@ -1267,6 +1258,8 @@ void DriverUpdateScreen(bool force)
     if (TerminalKind == tmConsoleDevice && ConsoleDeviceHooks.Update) {
         ConsoleDeviceHooks.Update(force);
         OldEnhancedVideoBuf = EnhancedVideoBuf;
+        EnhancedVideoBuf.ClearMarks();
+        OldEnhancedVideoBuf.ClearMarks();
         oldLayout.clear();
     } else {
         TerminalUpdate(force); // brings OldEnhancedVideoBuf along row by row
@@ -1330,11 +1323,14 @@ bool DriverSetVideoMode(const TVideoMode& mode)
     int cols = 0, rows = 0;
     if (!TermGetSize(cols, rows))
         return false;
-    int usable = cols > 240 ? 240 : cols;
-    if (mode.Row != rows || (mode.Col != cols && mode.Col != usable))
+    // The size asked for is the terminal's (as far as 16 bits hold it) or
+    // the part of it the screen uses.
+    const int usable = std::min(cols, kMaxScreenColumns), usableRows = std::min(rows, kMaxScreenRows);
+    const auto fits = [](int asked, int size, int used) { return asked == used || asked == std::min(size, 0xFFFF); };
+    if (!fits(mode.Row, rows, usableRows) || !fits(mode.Col, cols, usable))
         return false;
     ScreenWidth = uint16_t(usable);
-    ScreenHeight = mode.Row;
+    ScreenHeight = uint16_t(usableRows);
     ScreenColor = true;
     // Terminals move the cursor and rearrange what they show when resized.
     InvalidateTerminalState();
@@ -1347,25 +1343,23 @@ std::string_view UpdateRestoreBytes()
 {
     if (TerminalKind != tmOrdinary)
         return "";
-    if (TerminalTable == ttXterm)
+    if (TerminalProfile().ModeRequests)
         return "\e[?2026l\e[r\e[?69l";
     return ScrollRegionsUsable() ? "\e[r" : "";
 }
 
-// What the update relies on beyond the family's table. Erasing fills with
-// the current background on the xterm family and the Linux console, but
-// not on GNU screen (whose TERM starts with "screen"). And it asks the
-// terminal whether it knows synchronized output (mode 2026) and left and
-// right margins (mode 69); the key reader hands the answers to
-// TerminalModeAnswer. Only on the xterm family, and only while the input
-// does not echo, so that an answer never shows up on the screen.
+// What the update relies on beyond the family's table: whether erasing
+// fills with the current background (the profile knows), and whether the
+// terminal knows synchronized output (mode 2026) and left and right margins
+// (mode 69), which it is asked; the key reader hands the answers to
+// TerminalModeAnswer. Only where the profile says the terminal answers
+// mode requests, and only while the input does not echo, so that an answer
+// never shows up on the screen.
 void LearnTerminalFeatures()
 {
-    const char* term = std::getenv("TERM");
-    const bool screen = term && std::strncmp(term, "screen", 6) == 0;
-    backColourErase =
-        TerminalKind == tmOrdinary && (TerminalTable == ttLinux || (TerminalTable == ttXterm && !screen));
-    if (TerminalTable != ttXterm || TerminalKind != tmOrdinary)
+    const TTerminalProfile& profile = TerminalProfile();
+    backColourErase = TerminalKind == tmOrdinary && profile.BackColourErase;
+    if (!profile.ModeRequests || TerminalKind != tmOrdinary)
         return;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0 || (t.c_lflag & ECHO))
@@ -1376,12 +1370,12 @@ void LearnTerminalFeatures()
 // Every update switches automatic wrap off; the shell behind the program
 // expects it on again.
 constexpr std::string_view kWrapOn = "\e[?7h";
-// Bracketed paste on the xterm family: the terminal marks pasted text, so
-// the keyboard takes it as text and never as keys.
+// Bracketed paste where the profile has it: the terminal marks pasted
+// text, so the keyboard takes it as text and never as keys.
 constexpr std::string_view kPasteOn = "\e[?2004h";
 constexpr std::string_view kPasteOff = "\e[?2004l";
 
-bool BracketsPaste() { return TerminalTable == ttXterm && TerminalKind != tmConsoleDevice; }
+bool BracketsPaste() { return TerminalProfile().BracketedPaste && TerminalKind != tmConsoleDevice; }
 
 // What puts the terminal back if the process dies without shutting down.
 void RegisterEmergencyRestore()
@@ -1390,8 +1384,13 @@ void RegisterEmergencyRestore()
     bytes += "\e[0m";
     bytes += Cap(capExitLineDrawing);
     bytes += Cap(capCursorHome);
-    bytes += Cap(capCursorNormal);
-    bytes += Cap(capCursorReset);
+    // Shown, its blinking left as the user's settings have it.
+    if (TerminalTable == ttXterm) {
+        bytes += "\e[?25h";
+    } else {
+        bytes += Cap(capCursorNormal);
+        bytes += Cap(capCursorReset);
+    }
     bytes += kWrapOn;
     if (BracketsPaste())
         bytes += kPasteOff;
@@ -1407,8 +1406,8 @@ void DriverInit()
     ExtendedGraphemeClusterDisplayWidth(u"\u6253");
     IsZeroWidthCodePoint(0x301);
     InvalidateTerminalState();
-    syncOutput = false;
-    marginAnswer = 0;
+    const TTerminalProfile& profile = ResolveTerminalProfile();
+    ForgetTerminalAnswers();
     backColourErase = false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
@@ -1425,19 +1424,14 @@ void DriverInit()
 
     TerminalKind = tmOrdinary;
     TerminalTable = ttVt100;
-    OutputCodePage = LangIsUtf8() ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
+    OutputCodePage = profile.Utf8 ? uint16_t(cpUtf8) : uint16_t(cpLatin1);
     if (ConsoleNumber >= 0 && OutputCodePage != cpUtf8 && ConsoleDeviceHooks.Open && ConsoleDeviceHooks.Open()) {
         TerminalKind = tmConsoleDevice;
         OutputCodePage = 437;
     }
-    TerminalTable = TerminalTableFor(std::getenv("TERM"));
-    if (TerminalTable == ttXterm) {
-        BrightViaHighCodes = true;
-        BrightViaBold = false;
-    } else {
-        BrightViaHighCodes = false;
-        BrightViaBold = TerminalTable != ttBeterm;
-    }
+    TerminalTable = profile.Table;
+    BrightViaHighCodes = profile.Bright == bcHighCodes;
+    BrightViaBold = profile.Bright == bcBold;
     if (TerminalTable == ttCons)
         TerminalKind = tmCons;
     if (TerminalKind != tmConsoleDevice && OutputCodePage != cpUtf8) {
@@ -1453,8 +1447,8 @@ void DriverInit()
     TermGetSize(cols, rows);
     if (cols == 0) cols = 80;
     if (rows == 0) rows = 25;
-    ScreenWidth = uint16_t(cols > 240 ? 240 : cols);
-    ScreenHeight = uint16_t(rows > 0xFFFF ? 0xFFFF : rows);
+    ScreenWidth = uint16_t(std::min(cols, kMaxScreenColumns));
+    ScreenHeight = uint16_t(std::min(rows, kMaxScreenRows));
     CursorX = CursorY = 0;
     cursorType = 255;
     ScreenColor = true;
@@ -1541,18 +1535,7 @@ void DriverDone()
 
 } // namespace
 
-TTerminalTable TerminalTableFor(const char* term)
-{
-    TTerminalTable table = ttVt100;
-    if (!term)
-        return table;
-    for (const TFamilyName& f : familyNames)
-        if (std::strncmp(term, f.name, std::strlen(f.name)) == 0)
-            table = f.table;
-    if (std::strcmp(term, "st") == 0)
-        table = ttXterm;
-    return table;
-}
+TTerminalTable TerminalTableFor(const char* term) { return TerminalProfileFor(term).Table; }
 
 char LineDrawingChar(char16_t c)
 {
@@ -1624,14 +1607,7 @@ void InvalidateTerminalState()
     known = TKnownState{};
 }
 
-void TerminalModeAnswer(unsigned mode, unsigned state)
-{
-    const bool recognised = state == 1 || state == 2;
-    if (mode == 2026)
-        syncOutput = recognised;
-    else if (mode == 69)
-        marginAnswer = recognised ? int(state) : 0;
-}
+void TerminalModeAnswer(unsigned mode, unsigned state) { TerminalProfileModeAnswer(mode, state); }
 
 bool SynchronizedOutput() { return syncOutput; }
 bool LeftRightMarginsUsable() { return marginAnswer != 0 && TerminalTable == ttXterm; }

@@ -6,37 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/profile.h"
 #include "terminal/video.h"
 
 namespace korvane {
 
 enum TTerminalKind { tmOrdinary = 0, tmConsoleDevice = 1, tmCons = 2 };
 
-enum TTerminalCapability {
-    capEnterLineDrawing = 0,
-    capExitLineDrawing,
-    capClearScreen,
-    capCursorHome,
-    capCursorNormal,
-    capCursorReset,
-    capCursorBlock,
-    capCursorHidden,
-    capEnterAltScreen,
-    capExitAltScreen,
-    capWrapOff,
-    capCharsetSetup,
-    capCount
-};
-
-struct TTerminalCapabilities {
-    const char* Name; // the family's table name
-    const char* Entries[capCount];
-};
-
-enum TTerminalTable { ttAnsi, ttCons, ttLinux, ttVt100, ttVt220, ttXterm, ttBeterm, ttCount };
-extern const TTerminalCapabilities TerminalTables[ttCount];
-
-// The table TERM selects (vt100 when unset or unknown).
+// The table TERM selects (vt100 when unset or unknown), from its profile.
 TTerminalTable TerminalTableFor(const char* term);
 
 // Driver state, readable for tests and the console code.
@@ -48,6 +25,13 @@ extern bool BrightViaHighCodes;
 
 // DEC special-graphics letter for a character, 0 when there is none.
 char LineDrawingChar(char16_t c);
+
+// The most of a terminal the screen uses: a larger terminal shows the
+// screen in its top-left corner. The limits keep the cell buffers (16
+// bytes a cell, two of them) and an update's work bounded whatever size a
+// terminal reports.
+constexpr int kMaxScreenColumns = 240;
+constexpr int kMaxScreenRows = 1000;
 
 // The driver's slot table, installed at program start.
 TVideoDriver TerminalVideoDriver();

@@ -1,5 +1,7 @@
 #include "terminal/termio.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <sys/ioctl.h>
@@ -51,16 +53,20 @@ bool TermGetSize(int& columns, int& rows)
 
 namespace {
 
+// The bytes of one slot. A signal handler may read them at any moment, so
+// storage that became too small is replaced, never freed (it may be being
+// read), and the length is zero while the bytes change.
 struct TRestoreEntry {
-    char bytes[256];
-    size_t length;
+    char inlineBytes[256];
+    std::atomic<char*> bytes{inlineBytes};
+    size_t capacity = sizeof inlineBytes;
+    std::atomic<size_t> length{0};
     bool hasSettings;
     int fd;
     termios settings;
 };
 
-// Written only outside signal handlers; the handlers read a consistent
-// entry because the "armed" lengths are stored last.
+// Written only outside signal handlers.
 TRestoreEntry restore[rsCount];
 
 } // namespace
@@ -69,9 +75,14 @@ void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes)
 {
     TRestoreEntry& e = restore[slot];
     e.length = 0;
-    size_t n = bytes.size() < sizeof e.bytes ? bytes.size() : sizeof e.bytes;
-    std::memcpy(e.bytes, bytes.data(), n);
-    e.length = n;
+    if (bytes.size() > e.capacity) {
+        // Grown to at least twice the size: a few replacements at most.
+        size_t capacity = std::max(bytes.size(), 2 * e.capacity);
+        e.bytes = new char[capacity];
+        e.capacity = capacity;
+    }
+    std::memcpy(e.bytes, bytes.data(), bytes.size());
+    e.length = bytes.size();
 }
 
 void TermSetRestoreSettings(TRestoreSlot slot, int fd, const termios* settings)
@@ -95,8 +106,8 @@ void TermEmergencyRestore()
 {
     int saved = errno;
     for (int i = 0; i < rsCount; ++i)
-        if (restore[i].length)
-            WriteAll(TerminalOutputFd, restore[i].bytes, restore[i].length, nullptr);
+        if (size_t length = restore[i].length)
+            WriteAll(TerminalOutputFd, restore[i].bytes, length, nullptr);
     // Settings in slot order: the keyboard holds the settings found before
     // raw mode, so they are written last.
     for (int i = 0; i < rsCount; ++i)

@@ -25,8 +25,8 @@ bool TermGetSize(int& columns, int& rows);
 
 // Restoration kept for abnormal ends. Each owner of terminal state (screen,
 // keyboard, mouse) registers the bytes that undo what it switched on and the
-// settings to restore; TermEmergencyRestore writes them back and is
-// async-signal-safe.
+// settings to restore (bytes of any length, kept whole); TermEmergencyRestore
+// writes them back and is async-signal-safe.
 enum TRestoreSlot { rsMouse = 0, rsScreen = 1, rsKeyboard = 2, rsCount = 3 };
 void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes);
 void TermSetRestoreSettings(TRestoreSlot slot, int fd, const termios* settings);

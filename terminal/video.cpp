@@ -102,6 +102,8 @@ void SizeBuffers()
     }
     bufferColumns = ScreenWidth;
     bufferRows = ScreenHeight;
+    EnhancedVideoBuf.SetColumns(ScreenWidth);
+    OldEnhancedVideoBuf.SetColumns(ScreenWidth);
 }
 
 void ReleaseBuffers()

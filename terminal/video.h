@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "terminal/cell.h"
+#include "terminal/cellbuffer.h"
 #include "terminal/unicode.h"
 
 namespace korvane {

@@ -19,6 +19,12 @@ constexpr TCommandSet InitialCommands()
 constinit TCommandSet CurCommandSet = InitialCommands();
 bool CommandSetChanged = false;
 
+void ResetCommandSet()
+{
+    CurCommandSet = InitialCommands();
+    CommandSetChanged = false;
+}
+
 void TCommandSet::EnableRange(uint32_t from, uint32_t to)
 {
     for (uint32_t c = from; c <= to && c < 256; ++c)

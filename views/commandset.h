@@ -71,6 +71,9 @@ extern TCommandSet CurCommandSet;
 // Set when CurCommandSet changed since the last cmCommandSetChanged
 // broadcast; the application's idle step clears it.
 extern bool CommandSetChanged;
+// Puts the start-up set back (every command enabled but the five window
+// commands) and clears CommandSetChanged.
+void ResetCommandSet();
 
 // True for codes above 255 and for members of CurCommandSet.
 bool CommandEnabled(uint32_t command);

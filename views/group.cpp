@@ -1,7 +1,10 @@
 #include "views/group.h"
 
+#include <utility>
+
 #include "drivers/screen.h"
 #include "terminal/video.h"
+#include "views/datalayout.h"
 
 namespace korvane {
 
@@ -353,27 +356,30 @@ bool TGroup::Valid(uint16_t command)
 
 uint32_t TGroup::DataSize()
 {
-    uint32_t total = 0;
-    ForEach([&](TView* p) { total += p->DataSize(); });
-    return total;
+    TDataLayout layout;
+    BackToFront(Last, [&](TView* p) { layout.Add(p); });
+    return layout.Size();
+}
+
+uint32_t TGroup::DataAlign()
+{
+    TDataLayout layout;
+    BackToFront(Last, [&](TView* p) { layout.Add(p); });
+    return layout.Align();
 }
 
 void TGroup::GetData(void* rec)
 {
-    uint8_t* part = static_cast<uint8_t*>(rec);
-    BackToFront(Last, [&](TView* p) {
-        p->GetData(part);
-        part += p->DataSize();
-    });
+    uint8_t* base = static_cast<uint8_t*>(rec);
+    TDataLayout layout;
+    BackToFront(Last, [&](TView* p) { p->GetData(base + layout.Add(p)); });
 }
 
 void TGroup::SetData(void* rec)
 {
-    uint8_t* part = static_cast<uint8_t*>(rec);
-    BackToFront(Last, [&](TView* p) {
-        p->SetData(part);
-        part += p->DataSize();
-    });
+    uint8_t* base = static_cast<uint8_t*>(rec);
+    TDataLayout layout;
+    BackToFront(Last, [&](TView* p) { p->SetData(base + layout.Add(p)); });
 }
 
 // ---- Other overrides -------------------------------------------------------------------------
@@ -476,7 +482,7 @@ void TGroup::Draw()
         return;
     }
     if (Size.X > 0 && Size.Y > 0 && Buffer->size() >= size_t(Size.X) * size_t(Size.Y))
-        WriteBuf(0, 0, Size.X, Size.Y, Buffer->data());
+        WriteBuf(0, 0, Size.X, Size.Y, std::as_const(*Buffer).data());
 }
 
 } // namespace korvane

@@ -6,7 +6,7 @@
 // records of all its children in one block.
 #include <cstdint>
 
-#include "terminal/cell.h"
+#include "terminal/cellbuffer.h"
 #include "views/view.h"
 
 namespace korvane {
@@ -38,7 +38,10 @@ public:
     void Done() override;
     // The modal loop: events until EndModal, repeated while Valid refuses.
     uint16_t Execute() override;
+    // The record is a struct of the children's values in insertion order
+    // (TDataLayout): DataSize is its sizeof, DataAlign its alignment.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     uint16_t GetHelpCtx() override;
     bool Valid(uint16_t command) override;
     void Draw() override;

@@ -59,9 +59,14 @@ int32_t TScrollBar::GetPos() const
     return int32_t(((int64_t(Value) - Min) * (GetSize() - 3) + r / 2) / r + 1);
 }
 
-int32_t TScrollBar::ValueAt(int32_t i, int32_t s) const
+int32_t TScrollBar::ValueAt(int32_t pos) const
 {
-    return ClampToInt32(((int64_t(Max) - Min) * i + s / 2) / s + Min);
+    const int64_t cells = GetSize() - 3; // steps between the first and last indicator cell
+    if (cells <= 0 || pos <= 1)
+        return Min;
+    if (pos >= cells + 1)
+        return Max;
+    return ClampToInt32(((int64_t(Max) - Min) * (pos - 1) + cells / 2) / cells + Min);
 }
 
 int32_t TScrollBar::GetPartCode(TPoint mouse) const
@@ -200,25 +205,31 @@ void TScrollBar::HandleEvent(TEvent& event)
         const int32_t s = GetSize();
         const int32_t clickPart = GetPartCode(mouse);
         if (clickPart == sbIndicator) {
+            // The pointer moves the indicator on the scale it is drawn on:
+            // cells 1 .. s - 2, the ends (and anything past them along the
+            // bar) at Min and Max. Away from the bar to the side, the
+            // indicator goes back to the value's cell.
             const int32_t startValue = Value;
+            const int32_t startPos = p;
             bool tracking;
             do {
                 mouse = MakeLocal(event.Where);
-                tracking = extent.Contains(mouse);
+                tracking = Vertical() ? mouse.X >= extent.A.X && mouse.X < extent.B.X
+                                      : mouse.Y >= extent.A.Y && mouse.Y < extent.B.Y;
                 int32_t i;
                 if (tracking) {
                     i = Vertical() ? mouse.Y : mouse.X;
-                    i = i < 0 ? 0 : i > s ? s : i;
+                    i = i < 1 ? 1 : i > s - 2 ? s - 2 : i;
                 } else {
                     i = GetPos();
                 }
                 if (i != p) {
-                    SetValue(ValueAt(i, s));
+                    SetValue(ValueAt(i));
                     p = i;
                 }
             } while (MouseEvent(event, evMouseMove));
-            if (tracking && s > 0)
-                SetValue(ValueAt(p, s));
+            if (tracking && p != startPos)
+                SetValue(ValueAt(p));
             if (Value != startValue)
                 Clicked();
         } else {

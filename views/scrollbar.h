@@ -99,8 +99,10 @@ private:
     void Clicked();
     // Value + delta, computed without overflow.
     void SetValueBy(int64_t delta);
-    // The value for indicator cell i of a bar of size s (0 <= i <= s).
-    int32_t ValueAt(int32_t i, int32_t s) const;
+    // The value whose indicator is drawn at cell pos (GetPos's scale: cell
+    // 1 is Min, cell GetSize() - 2 is Max); cells past either end give that
+    // end's value.
+    int32_t ValueAt(int32_t pos) const;
 };
 
 // A bar at (x, y) of the given length (a row when horizontal, else a

@@ -87,7 +87,7 @@ void CopyToBuffer(TGroup* g, int32_t x1, int32_t x2, int shadows, const TWriteRo
     const size_t base = size_t(w.row) * size_t(width);
     if (base + size_t(x2) > buf.size())
         return;
-    TEnhancedVideoCell* dst = buf.data() + base;
+    TEnhancedVideoCell* dst = buf.WriteCells(base, size_t(width)); // marks the row
     const TEnhancedVideoCell* src = w.source - w.offset;
     const bool cutOldPair = x2 < width && CellIsWide(dst[x2 - 1]);
     for (int32_t c = x1; c < x2; ++c) {
@@ -307,6 +307,8 @@ void TView::Done()
 uint16_t TView::Execute() { return cmCancel; }
 
 uint32_t TView::DataSize() { return 0; }
+
+uint32_t TView::DataAlign() { return 1; }
 
 uint16_t TView::GetHelpCtx()
 {
@@ -768,6 +770,20 @@ void TView::MoveGrow(TPoint p, TPoint s, uint8_t mode, const TRect& limits, TPoi
 void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize, TPoint maxSize)
 {
     SetState(sfDragging, true);
+    // The owner may be resized while the drag runs (the program fits a new
+    // terminal size as it reads it): limits and a maximum size taken from
+    // the owner's extent follow it. Returns whether it changed.
+    TPoint ownerSize = Owner ? Owner->Size : TPoint{};
+    auto followOwner = [&]() {
+        if (!Owner || Owner->Size == ownerSize)
+            return false;
+        if (limits == TRect(0, 0, ownerSize.X, ownerSize.Y))
+            limits = Owner->GetExtent();
+        if (maxSize == ownerSize)
+            maxSize = Owner->Size;
+        ownerSize = Owner->Size;
+        return true;
+    };
     if (event.What == evMouseDown) {
         if (mode & dmDragMove) {
             const TPoint offset{Origin.X - event.Where.X, Origin.Y - event.Where.Y};
@@ -776,6 +792,7 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
                 MoveGrow(TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, Size, mode, limits, minSize,
                          maxSize);
                 held = MouseEvent(event, evMouseMove);
+                followOwner();
             } while (held);
             MoveGrow(TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, Size, mode, limits, minSize, maxSize);
         } else {
@@ -785,6 +802,7 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
                 MoveGrow(Origin, TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, mode, limits, minSize,
                          maxSize);
                 held = MouseEvent(event, evMouseMove);
+                followOwner();
             } while (held);
             MoveGrow(Origin, TPoint{event.Where.X + offset.X, event.Where.Y + offset.Y}, mode, limits, minSize,
                      maxSize);
@@ -792,8 +810,11 @@ void TView::DragView(TEvent& event, uint8_t mode, TRect& limits, TPoint minSize,
     } else {
         TRect saved = GetBounds();
         do {
-            TPoint p = Origin, s = Size;
             KeyEvent(event);
+            // Resized meanwhile: Esc goes back to where the resize put it.
+            if (followOwner())
+                saved = GetBounds();
+            TPoint p = Origin, s = Size;
             const bool shift = event.KeyShift & (kbLeftShift | kbRightShift);
             auto change = [&](int32_t dx, int32_t dy) {
                 if ((mode & dmDragMove) && !shift) {

@@ -146,8 +146,12 @@ public:
     void Done() override;
     // Runs the view modally; the base answers cmCancel at once.
     virtual uint16_t Execute();
-    // Bytes GetData and SetData exchange.
+    // Bytes GetData and SetData exchange: the sizeof of the view's value
+    // type (0: no data).
     virtual uint32_t DataSize();
+    // The alignment of that value type; the base gives 1. A group places
+    // each child's value at an offset aligned to it (TDataLayout).
+    virtual uint32_t DataAlign();
     virtual uint16_t GetHelpCtx();
     // The view's palette, or nullptr to pass indices through unchanged.
     virtual PPalette GetPalette() const;

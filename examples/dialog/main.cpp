@@ -12,16 +12,14 @@ using namespace korvane;
 
 enum : uint16_t { cmCoffee = 1000 };
 
-// The dialog's data record: one part per control that has data, in the
-// order the controls are inserted, each part as many bytes as the
-// control's DataSize. Labels and buttons have none.
-//  - An input line's part holds its text as a std::u16string at the start
-//    and is MaxLen + 1 bytes at least; a MaxLen that fits inside the string
-//    object makes the part exactly one std::u16string.
-//  - Check boxes and radio buttons hold 32 bits: the checked items as bits
-//    (bit i = item i), the chosen item's index.
+// The dialog's data record: a struct with one member per control that has
+// data, in the order the controls are inserted, each of the control's value
+// type. Labels and buttons have none.
+//  - An input line's value is its text, one std::u16string.
+//  - Check boxes and radio buttons hold a uint32_t: the checked items as
+//    bits (bit i = item i), the chosen item's index.
+// The compiler's own layout (alignment, padding) is the dialog's.
 constexpr int32_t kNameLen = 20;
-static_assert(sizeof(std::u16string) >= kNameLen + 1);
 struct TCoffeeData {
     std::u16string name;
     uint32_t extras = 0;

@@ -4,17 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/desktop.h"
 #include "app/program.h"
+#include "dialogs/button.h"
+#include "dialogs/dialog.h"
+#include "dialogs/inputline.h"
+#include "dialogs/listbox.h"
 #include "drivers/screen.h"
 #include "support/pty_terminal.h"
 #include "support/screen_fixture.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
+#include "objects/stringcollection.h"
 #include "views/commandset.h"
+#include "views/scrollbar.h"
+#include "views/window.h"
 
 using namespace korvane;
 
@@ -296,9 +306,10 @@ TEST_F(Program, ScreenResizedRefitsLikeAFreshStartWithAFullRepaint)
     }
 }
 
-// The size change reaches the program's HandleEvent first; only while a
-// modal view of its own runs does the program re-fit as it reads the event.
-TEST_F(Program, ScreenResizedInAModalViewRefitsAsItIsRead)
+// A size change read from the terminal is fitted as it is read, whatever
+// view is on top; the program's HandleEvent does not fit (and repaint) it a
+// second time.
+TEST_F(Program, ScreenResizedRefitsAsItIsRead)
 {
     TSystemEvent resized;
     resized.Msg = SysResize;
@@ -306,13 +317,15 @@ TEST_F(Program, ScreenResizedInAModalViewRefitsAsItIsRead)
         ScreenSize(top ? 50 : 60, 20);
         TheTopView = top;
         PutSystemMsg(resized);
+        screen.ResetCounts();
         TEvent e = Next();
         TheTopView = nullptr;
         EXPECT_EQ(e.What, evCommand);
         EXPECT_EQ(e.Command, cmScreenResized);
-        EXPECT_EQ(program->Size, (top ? TPoint{50, 20} : TPoint{80, 25}));
+        EXPECT_EQ(program->Size, (TPoint{top ? 50 : 60, 20}));
         program->HandleEvent(e);
         EXPECT_EQ(program->Size, (TPoint{top ? 50 : 60, 20}));
+        EXPECT_EQ(screen.ForcedUpdates(), 1);
     }
 }
 
@@ -528,3 +541,152 @@ TEST_F(Program, ExecuteDialogLoadsRunsStoresAndFrees)
 }
 
 } // namespace
+
+namespace {
+
+// A program whose events come, one at a time, through its own GetEvent
+// (from the event queue); a resize step changes the screen's size and
+// reports it as the terminal does, a check step looks at the program in
+// the middle of whatever loop reads the events.
+class TTrackedProgram : public TProgram {
+public:
+    struct Step {
+        TEvent event;
+        TPoint resize{};
+        std::function<void()> check;
+    };
+    std::deque<Step> steps;
+
+    void GetEvent(TEvent& event) override
+    {
+        while (!steps.empty() && steps.front().check) {
+            Step s = std::move(steps.front());
+            steps.pop_front();
+            s.check();
+        }
+        if (steps.empty()) {
+            if (++dry_ == 1)
+                ADD_FAILURE() << "the steps ran out";
+            if (dry_ > 1000)
+                std::abort();
+            // Whatever loop runs ends: a release, Enter, and cmQuit.
+            static const TEvent ends[] = {test::Mouse(evMouseUp, 0, 0, 0), test::KeyDown(kbEnter)};
+            event = ends[dry_ % 2];
+            return;
+        }
+        Step s = std::move(steps.front());
+        steps.pop_front();
+        if (s.resize.X > 0) {
+            ScreenSize(s.resize.X, s.resize.Y);
+            TSystemEvent resized;
+            resized.Msg = SysResize;
+            resized.NewWidth = s.resize.X;
+            resized.NewHeight = s.resize.Y;
+            PutSystemMsg(resized);
+        } else {
+            PutEventInQueue(s.event);
+        }
+        TProgram::GetEvent(event);
+    }
+    void Idle() override {}
+
+private:
+    int dry_ = 0;
+};
+
+} // namespace
+
+// Every loop that tracks the mouse or the keyboard reads its events through
+// the program; a size change read there is fitted at once, not lost.
+TEST_F(Program, AResizeDuringATrackingLoopIsFittedAtOnce)
+{
+    TObject::Free(program);
+    program = nullptr;
+    auto* tracked = new TTrackedProgram;
+    tracked->InitViews();
+    using Step = TTrackedProgram::Step;
+    auto ev = [](const TEvent& e) { return Step{e, {}, nullptr}; };
+    const Step resize{TEvent(), TPoint{60, 20}, nullptr};
+    bool looked = false;
+    bool dragged = false;
+    const Step check{TEvent(), {}, [&] {
+                         looked = true;
+                         dragged = Desktop->Current && Desktop->Current->GetState(sfDragging);
+                         EXPECT_EQ(tracked->Size, (TPoint{60, 20}));
+                         EXPECT_EQ(StatusLine->GetBounds(), TRect(0, 19, 60, 20));
+                         EXPECT_EQ(Desktop->GetBounds(), TRect(0, 1, 60, 19));
+                     }};
+    using test::Mouse;
+    // A window (or dialog) on the desktop at (10, 3)-(50, 15): screen rows
+    // 4 to 15.
+    struct Case {
+        const char* name;
+        std::function<void(TWindow*)> fill;
+        bool dialog;
+        bool drags; // the window itself is moved or resized
+        TEvent start;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"window drag by the title", nullptr, false, true, Mouse(evMouseDown, 20, 4),
+         {ev(Mouse(evMouseMove, 21, 5)), resize, check, ev(Mouse(evMouseMove, 78, 23)), ev(Mouse(evMouseUp, 78, 23, 0))}},
+        {"resize corner", nullptr, false, true, Mouse(evMouseDown, 49, 15),
+         {ev(Mouse(evMouseMove, 45, 14)), resize, check, ev(Mouse(evMouseUp, 45, 14, 0))}},
+        {"scroll thumb",
+         [](TWindow* w) {
+             TScrollBar* bar = w->StandardScrollBar(sbVertical);
+             bar->SetParams(0, 0, 100, 10, 1);
+         },
+         false, false, Mouse(evMouseDown, 49, 6),
+         {ev(Mouse(evMouseMove, 49, 8)), resize, check, ev(Mouse(evMouseMove, 49, 9)), ev(Mouse(evMouseUp, 49, 9, 0))}},
+        {"button", [](TWindow* w) { w->Insert(new TButton(TRect(2, 2, 12, 4), u"~O~K", cmOK, bfNormal)); }, true, false,
+         Mouse(evMouseDown, 15, 6), {resize, check, ev(Mouse(evMouseUp, 15, 6, 0))}},
+        {"list box",
+         [](TWindow* w) {
+             auto* list = new TListBox(TRect(2, 2, 20, 8), 1, nullptr);
+             w->Insert(list);
+             auto* items = new TUnicodeStringCollection(4, 4);
+             for (const char16_t* s : {u"Зебра", u"林檎", u"Third"})
+                 items->AtInsert(items->Count, s);
+             list->NewList(items);
+         },
+         true, false, Mouse(evMouseDown, 14, 6), {ev(Mouse(evMouseMove, 14, 7)), resize, check, ev(Mouse(evMouseUp, 14, 7, 0))}},
+        {"input line",
+         [](TWindow* w) {
+             auto* line = new TInputLine(TRect(2, 2, 30, 3), 40);
+             w->Insert(line);
+             std::u16string text = u"some text to select";
+             line->SetData(&text);
+         },
+         true, false, Mouse(evMouseDown, 14, 6), {ev(Mouse(evMouseMove, 18, 6)), resize, check, ev(Mouse(evMouseUp, 18, 6, 0))}},
+        {"keyboard move (Ctrl+F5)", nullptr, false, true, test::CommandEvent(cmResize),
+         {ev(test::KeyDown(kbRight)), resize, check, ev(test::KeyDown(kbRight)), ev(test::KeyDown(kbEnter))}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenSize(80, 25);
+        DriverScreenWidth = 80;
+        DriverScreenHeight = 25;
+        tracked->FitToTerminal();
+        TWindow* w = c.dialog ? new TDialog(TRect(10, 3, 50, 15), u"Dialog")
+                              : new TWindow(TRect(10, 3, 50, 15), u"Window", 1);
+        if (c.fill)
+            c.fill(w);
+        Desktop->Insert(w);
+        looked = false;
+        tracked->steps.assign(c.steps.begin(), c.steps.end());
+        TEvent e = c.start;
+        tracked->HandleEvent(e);
+        EXPECT_TRUE(looked);
+        // The check ran inside the loop: a window drag is still going.
+        EXPECT_EQ(dragged, c.drags);
+        EXPECT_TRUE(tracked->steps.empty());
+        EXPECT_EQ(tracked->Size, (TPoint{60, 20}));
+        EXPECT_EQ(StatusLine->GetBounds(), TRect(0, 19, 60, 20));
+        // A drag goes on within the new desktop, not the old one.
+        EXPECT_LT(w->Origin.X, Desktop->Size.X);
+        EXPECT_LT(w->Origin.Y, Desktop->Size.Y);
+        TObject::Free(w);
+        PendingEvent.What = evNothing; // the button's command
+    }
+    TObject::Free(tracked);
+}

@@ -164,8 +164,10 @@ private:
         RemoveSuspendHandlers();
         for (int s : {SIGTSTP, SIGCONT, SIGTERM, SIGINT, SIGABRT, SIGSEGV})
             signal(s, SIG_DFL);
-        // The test program may have started the drivers already, before
-        // the dispositions were put back.
+        // The test program may have started the drivers already, for
+        // another terminal and before the dispositions were put back: the
+        // child detects its own terminal and mouse.
+        ResetDrivers();
         InitDrivers();
         InstallTerminalSignalHandlers();
         InstallSuspendHandlers();

@@ -5,12 +5,15 @@
 // (foreground where the cell shows a character, background everywhere).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "drivers/drawbuf.h"
 #include "support/scripted_program.h"
+#include "support/shown_screen.h"
 #include "support/tmux_pane.h"
+#include "support/xtermjs_pane.h"
 #include "terminal/unicode.h"
 #include "wm/wmscene.h"
 
@@ -47,148 +50,6 @@ public:
         }
     }
 };
-
-// ---- Screens as a terminal shows them ----------------------------------------------
-
-// One displayed character: a cluster with its colours as terminal colour
-// numbers (0..15 in the terminal's order; -1 the default).
-struct Shown {
-    std::u16string text;
-    int fg = -1, bg = -1;
-};
-using Shot = std::vector<std::vector<Shown>>;
-
-// Colour numbers of the cell colours (black, blue, green, cyan, red,
-// magenta, brown, light grey, then the bright ones) in the terminal's order.
-int TerminalColour(int c)
-{
-    static const int base[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return base[c & 7] + (c & 8);
-}
-
-Shot FromMemory()
-{
-    Shot shot;
-    for (unsigned y = 0; y < ScreenHeight; ++y) {
-        std::vector<Shown> row;
-        for (unsigned x = 0; x < ScreenWidth; ++x) {
-            const TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(x, y)];
-            row.push_back({c.Text(), TerminalColour(c.ForegroundColor()), TerminalColour(c.BackgroundColor())});
-            if (ClusterWidth(c.TextView()) == 2)
-                ++x;
-        }
-        shot.push_back(std::move(row));
-    }
-    return shot;
-}
-
-// Reads capture-pane -e output: UTF-8 text and SGR sequences, the colours
-// carried on from one row to the next as tmux writes them.
-Shot FromCapture(const std::string& capture)
-{
-    Shot shot;
-    int fg = -1, bg = -1;
-    size_t i = 0;
-    std::string line;
-    auto flushText = [&](std::vector<Shown>& row) {
-        const std::u16string text = Utf8ToUtf16(line);
-        line.clear();
-        ForEachCluster(text, [&](std::u16string_view c) { row.push_back({std::u16string(c), fg, bg}); });
-    };
-    std::vector<Shown> row;
-    while (i < capture.size()) {
-        const char ch = capture[i];
-        if (ch == '\n') {
-            flushText(row);
-            shot.push_back(std::move(row));
-            row.clear();
-            ++i;
-            continue;
-        }
-        if (ch == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
-            flushText(row);
-            size_t end = capture.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
-            if (end == std::string::npos)
-                break;
-            if (capture[end] == 'm') {
-                std::vector<int> params;
-                std::string p = capture.substr(i + 2, end - i - 2);
-                size_t at = 0;
-                do {
-                    const size_t semi = p.find(';', at);
-                    params.push_back(std::atoi(p.substr(at, semi - at).c_str()));
-                    at = semi == std::string::npos ? semi : semi + 1;
-                } while (at != std::string::npos);
-                for (size_t k = 0; k < params.size(); ++k) {
-                    const int v = params[k];
-                    if (v == 0) {
-                        fg = bg = -1;
-                    } else if (v >= 30 && v <= 37) {
-                        fg = v - 30;
-                    } else if (v >= 90 && v <= 97) {
-                        fg = v - 90 + 8;
-                    } else if (v == 39) {
-                        fg = -1;
-                    } else if (v >= 40 && v <= 47) {
-                        bg = v - 40;
-                    } else if (v >= 100 && v <= 107) {
-                        bg = v - 100 + 8;
-                    } else if (v == 49) {
-                        bg = -1;
-                    } else if ((v == 38 || v == 48) && k + 2 < params.size() && params[k + 1] == 5) {
-                        (v == 38 ? fg : bg) = params[k + 2];
-                        k += 2;
-                    }
-                }
-            }
-            i = end + 1;
-            continue;
-        }
-        line += ch;
-        ++i;
-    }
-    flushText(row);
-    if (!row.empty())
-        shot.push_back(std::move(row));
-    shot.resize(25);
-    return shot;
-}
-
-std::string Utf8(const std::u16string& s)
-{
-    std::string out;
-    AppendUtf8(out, s);
-    return out;
-}
-
-std::string RowText(const std::vector<Shown>& row)
-{
-    std::u16string s;
-    for (const Shown& c : row)
-        s += c.text;
-    while (!s.empty() && s.back() == u' ')
-        s.pop_back();
-    return Utf8(s);
-}
-
-// Empty when the pane shows the expected screen; else the first difference.
-std::string Difference(const Shot& expected, const Shot& pane)
-{
-    for (size_t y = 0; y < expected.size(); ++y) {
-        const auto& want = expected[y];
-        const auto& got = pane[y];
-        if (RowText(want) != RowText(got))
-            return "row " + std::to_string(y) + " text\n  want: " + RowText(want) + "\n  pane: " + RowText(got);
-        for (size_t x = 0; x < got.size() && x < want.size(); ++x) {
-            const bool blank = want[x].text == u" ";
-            if (want[x].bg != got[x].bg || (!blank && want[x].fg != got[x].fg))
-                return "row " + std::to_string(y) + " cell " + std::to_string(x) + " \"" + Utf8(want[x].text) +
-                       "\" colours: want " + std::to_string(want[x].fg) + "/" + std::to_string(want[x].bg) +
-                       ", pane " + std::to_string(got[x].fg) + "/" + std::to_string(got[x].bg);
-        }
-    }
-    return {};
-}
 
 // ---- Steps ----------------------------------------------------------------------------
 
@@ -249,36 +110,41 @@ std::vector<Step> Steps()
     };
 }
 
-TEST(WindowsE2E, EveryStepShowsWhatTheInMemoryScreenDraws)
+// The expected screens: the in-memory program at the start and after each
+// step.
+std::vector<Shot> ExpectedShots(const std::vector<Step>& steps)
+{
+    std::vector<Shot> expected;
+    ProgramScene<TWmProgram> scene;
+    OpenWmWindows(Desktop);
+    scene.program->Do([&] { expected.push_back(FromMemory()); });
+    for (const Step& step : steps) {
+        for (const Input& in : step.inputs)
+            scene.program->Script(in.event);
+        scene.program->Do([&] { expected.push_back(FromMemory()); });
+    }
+    scene.program->Script(KeyDown(kbAltX, kbAltShift));
+    scene.program->Run();
+    EXPECT_EQ(scene.program->Remaining(), 0u);
+    return expected;
+}
+
+// Types each step into the pane and waits until shot(), what the pane
+// shows, equals what the in-memory program drew; then quits.
+template <class Pane, class Capture>
+void DriveSteps(Pane& pane, Capture shot, const std::function<std::string()>& dump)
 {
     const std::vector<Step> steps = Steps();
-
-    // The expected screens: the in-memory program after each step.
-    std::vector<Shot> expected;
-    {
-        ProgramScene<TWmProgram> scene;
-        OpenWmWindows(Desktop);
-        scene.program->Do([&] { expected.push_back(FromMemory()); });
-        for (const Step& step : steps) {
-            for (const Input& in : step.inputs)
-                scene.program->Script(in.event);
-            scene.program->Do([&] { expected.push_back(FromMemory()); });
-        }
-        scene.program->Script(KeyDown(kbAltX, kbAltShift));
-        scene.program->Run();
-        EXPECT_EQ(scene.program->Remaining(), 0u);
-    }
+    const std::vector<Shot> expected = ExpectedShots(steps);
     ASSERT_EQ(expected.size(), steps.size() + 1);
-
-    TmuxPane pane(KORVANE_WM_PATH, "xterm-256color", "C.UTF-8");
     std::string diff;
     auto matches = [&](const Shot& want) {
         return PollUntil([&] {
-            diff = Difference(want, FromCapture(pane.ColouredRows()));
+            diff = Difference(want, shot());
             return diff.empty();
         });
     };
-    ASSERT_TRUE(matches(expected[0])) << "start screen: " << diff << "\n" << Dump(pane.Rows());
+    ASSERT_TRUE(matches(expected[0])) << "start screen: " << diff << "\n" << dump();
     for (size_t i = 0; i < steps.size(); ++i) {
         std::string bytes;
         for (const Input& in : steps[i].inputs) {
@@ -293,11 +159,46 @@ TEST(WindowsE2E, EveryStepShowsWhatTheInMemoryScreenDraws)
         }
         if (!bytes.empty())
             pane.Type(bytes);
-        ASSERT_TRUE(matches(expected[i + 1])) << steps[i].name << ": " << diff << "\n" << Dump(pane.Rows());
+        ASSERT_TRUE(matches(expected[i + 1])) << steps[i].name << ": " << diff << "\n" << dump();
     }
     pane.Keys({"M-x"});
     EXPECT_EQ(pane.ExitStatus(), 0);
+}
+
+TEST(WindowsE2E, EveryStepShowsWhatTheInMemoryScreenDraws)
+{
+    TmuxPane pane(KORVANE_WM_PATH, "xterm-256color", "C.UTF-8");
+    DriveSteps(
+        pane, [&] { return FromCapture(pane.ColouredRows()); }, [&] { return Dump(pane.Rows()); });
     pane.ExpectSettingsKept();
 }
 
+// The same steps in the headless xterm.js terminal, which answers the
+// synchronized-output request: the updates arrive bracketed there.
+TEST(WindowsE2E, XtermJsShowsWhatTheInMemoryScreenDraws)
+{
+    XtermJsPane pane(KORVANE_WM_PATH, "xterm-256color", "C.UTF-8");
+    DriveSteps(pane, [&] { return FromXtermJs(pane.Screen()); }, [&] { return DumpXtermJs(pane.Screen()); });
+}
+
 } // namespace
+
+// A terminal resize during a keyboard move (Ctrl+F5, then arrows) is
+// fitted at once, while the move still runs, and the move goes on.
+TEST(WindowsE2E, AResizeDuringAKeyboardMoveIsFittedAtOnce)
+{
+    TmuxPane pane(KORVANE_WM_PATH, "xterm-256color", "C.UTF-8");
+    auto statusOnLastRow = [](size_t rows) {
+        return [rows](const Screen& s) { return s.size() == rows && s[rows - 1].rfind(" Alt-X Exit", 0) == 0; };
+    };
+    Screen s;
+    ASSERT_TRUE(pane.WaitFor(statusOnLastRow(25), &s)) << Dump(s);
+    pane.Keys({"C-F5", "Right"});
+    pane.Resize(60, 20);
+    EXPECT_TRUE(pane.WaitFor(statusOnLastRow(20), &s)) << Dump(s);
+    pane.Keys({"Left", "Enter"});
+    pane.Resize(70, 22);
+    EXPECT_TRUE(pane.WaitFor(statusOnLastRow(22), &s)) << Dump(s);
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+}

@@ -315,24 +315,29 @@ TEST(TestDialogE2E, ControlsByKeysAndClicks)
             &s))
             << "bar " << VBar(s) << "\n" << Dump(s);
     }
-    // Dragging its indicator from cell 3 to the down arrow: the value for
-    // cell 5 of 6, item 8, which scrolls the list to Peach.
+    // Dragging its indicator from cell 3 to the down arrow, past the
+    // indicator's last cell: the last item, shown at the bottom.
     pane.Type("\x1b[<0;73;15M\x1b[<32;73;16M\x1b[<32;73;17M\x1b[<0;73;17m");
-    ASSERT_TRUE(pane.WaitFor([](const Screen& s) { return ListTopIs(s, "Peach") && VBar(s) == "▲▒▒▒■▼"; }, &s))
+    ASSERT_TRUE(pane.WaitFor(
+        [](const Screen& s) {
+            return ListTopIs(s, "За́ек") && VBar(s) == "▲▒▒▒■▼" &&
+                   RowHas(s, kListTop + 5, "║" + std::string(25, ' ') + "Last item ");
+        },
+        &s))
         << Dump(s);
 
     // The horizontal bar, 0..100 at 50: dragging its indicator from cell 7
-    // to cell 12 gives 80, ten clicks on the right arrow 90, eleven on the
-    // page area left of the indicator 79.
+    // to cell 12 (of cells 1 .. 13) gives 92, ten clicks on the right arrow
+    // 100, eleven on the page area left of the indicator 89.
     const struct {
         const char* name;
         std::string input;
         int clicks, x;
         std::string bar;
     } hbar[] = {
-        {"drag", "\x1b[<0;45;6M\x1b[<32;48;6M\x1b[<32;50;6M\x1b[<0;50;6m", 0, 0, "◄▒▒▒▒▒▒▒▒▒▒■▒▒►"},
-        {"right arrow", "", 10, 52, "◄▒▒▒▒▒▒▒▒▒▒▒■▒►"},
-        {"page area", "", 11, 40, "◄▒▒▒▒▒▒▒▒▒■▒▒▒►"},
+        {"drag", "\x1b[<0;45;6M\x1b[<32;48;6M\x1b[<32;50;6M\x1b[<0;50;6m", 0, 0, "◄▒▒▒▒▒▒▒▒▒▒▒■▒►"},
+        {"right arrow", "", 10, 52, "◄▒▒▒▒▒▒▒▒▒▒▒▒■►"},
+        {"page area", "", 11, 40, "◄▒▒▒▒▒▒▒▒▒▒▒■▒►"},
     };
     for (const auto& st : hbar) {
         SCOPED_TRACE(st.name);

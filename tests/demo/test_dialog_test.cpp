@@ -130,6 +130,34 @@ TEST(TestDialog, ControlsInTheOrderTheyAreBuilt)
     TObject::Free(d);
 }
 
+// The test dialog's record as a program declares it.
+struct TTestDialogData {
+    uint32_t boxes;
+    std::u16string first;
+    std::u16string second;
+    TListBoxRec list;
+};
+
+TEST(TestDialog, DataRecordIsAPlainStruct)
+{
+    TDialog* d = NewTestDialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->DataSize(), sizeof(TTestDialogData));
+    auto* items = new TUnicodeStringCollection(2, 2);
+    items->AtInsert(0, u"one");
+    items->AtInsert(1, u"two");
+    TTestDialogData in{2, u"Зебра, a text past the string's own buffer", u"林檎", {items, 1}};
+    d->SetData(&in);
+    TTestDialogData out{};
+    d->GetData(&out);
+    EXPECT_EQ(out.boxes, 2u);
+    EXPECT_EQ(out.first, in.first);
+    EXPECT_EQ(out.second, in.second);
+    EXPECT_EQ(out.list.List, items);
+    EXPECT_EQ(out.list.Selection, 1);
+    TObject::Free(d);
+}
+
 TEST(TestDialog, ShowsItsControlsInSeveralScripts)
 {
     ProgramScene<DemoProgram> p;

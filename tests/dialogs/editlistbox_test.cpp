@@ -5,6 +5,7 @@
 // moves leave the line open; a refusing validator keeps it open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -207,4 +208,46 @@ TEST(ModalInputLine, ByItself)
     EXPECT_EQ(line->Owner, nullptr);
     TObject::Free(line);
     TObject::Free(root);
+}
+
+TEST(EditListBox, EditingEveryItemOfAListFilledByPosition)
+{
+    // The demo's list, in the order given; new texts sort before, between
+    // and after all of its items.
+    const std::vector<const char16_t*> demo{u"Зебра", u"林檎",     u"Third", u"Peach", u"За\u0301ек",
+                                            u"Item six", u"Jaguar", u"Melon", u"Ninth", u"Last item"};
+    // ("Third2", "Zebra" and "abc" are where a key search of the list
+    // misses the text it has just placed.)
+    const std::u16string texts[] = {u"!before", u"Kiwi", u"Third2", u"Zebra", u"abc", u"龍 after"};
+    for (const std::u16string& text : texts) {
+        for (int32_t i = 0; i < int32_t(demo.size()); ++i) {
+            const std::string label = std::string(text.begin(), text.end()) + " at " + std::to_string(i);
+            Scene t(std::vector<const char16_t*>{});
+            auto* list = new TUnicodeStringCollection(10, 5);
+            for (const char16_t* s : demo)
+                list->AtInsert(list->Count, s);
+            t.list = list;
+            t.box->NewList(list);
+            t.box->FocusItem(i);
+            std::vector<TEvent> keys{CtrlY};
+            for (char16_t c : text)
+                keys.push_back(TypedKey(c));
+            keys.push_back(Enter);
+            t.Edit(keys);
+            EXPECT_EQ(t.root->Remaining(), 0u) << label;
+
+            // The edited item is gone, the new text is held and focused,
+            // the others stay.
+            std::vector<std::u16string> want(demo.begin(), demo.end());
+            want.erase(want.begin() + i);
+            want.push_back(text);
+            std::vector<std::u16string> got = t.Items();
+            std::sort(got.begin(), got.end());
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(got, want) << label;
+            ASSERT_NE(t.box->GetFocusedItem(), nullptr) << label;
+            EXPECT_EQ(*static_cast<std::u16string*>(t.box->GetFocusedItem()), text) << label;
+            EXPECT_EQ(t.box->Range, list->Count) << label;
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,54 @@ TEST_F(HistoryStore, DamagedBlockEndsAtTheBadEntry)
     HistoryAdd(1, u"next");
     EXPECT_EQ(List(1), (Strings{u"next", u"new"}));
     EXPECT_EQ(HistoryUsed, 1 + 7 + 6);
+}
+
+// A saved history written into the block by the program: the store reads
+// it from there, equal entries among it included.
+TEST_F(HistoryStore, HistoryWrittenIntoTheBlockIsReadFromIt)
+{
+    Open(64);
+    HistoryAdd(1, u"before");
+    const uint8_t saved[] = {0, 0, 1, 1, 'a', 0, 2, 1, 'x', 0, 1, 1, 'b', 0, 1, 1, 'a'};
+    std::memcpy(HistoryBlock, saved, sizeof saved);
+    HistoryUsed = int32_t(sizeof saved);
+    EXPECT_EQ(List(1), (Strings{u"a", u"b", u"a"}));
+    HistoryAdd(1, u"a"); // both equal entries go
+    EXPECT_EQ(List(1), (Strings{u"a", u"b"}));
+    EXPECT_EQ(List(2), (Strings{u"x"}));
+    EXPECT_EQ(HistoryUsed, 1 + 3 * 4);
+    // A used size past the block is taken as the whole block: nothing is
+    // read beyond it.
+    HistoryUsed = 1000;
+    HistoryCount(1);
+    EXPECT_EQ(HistoryUsed, 64);
+}
+
+TEST_F(HistoryStore, CountsPast65535)
+{
+    // 70,000 different four-letter texts of list 4, seven bytes each.
+    const int entries = 70000;
+    auto text = [](int i) {
+        return std::u16string{char16_t('a' + i % 26), char16_t('a' + i / 26 % 26), char16_t('a' + i / 676 % 26),
+                              char16_t('a' + i / 17576)};
+    };
+    Open(1 + 7 * entries);
+    std::vector<uint8_t> block(1, 0);
+    for (int i = 0; i < entries; ++i) {
+        const std::u16string t = text(i);
+        const uint8_t e[] = {0, 4, 4, uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]), uint8_t(t[3])};
+        block.insert(block.end(), e, e + sizeof e);
+    }
+    std::memcpy(HistoryBlock, block.data(), block.size());
+    HistoryUsed = int32_t(block.size());
+    EXPECT_EQ(HistoryCount(4), entries);
+    EXPECT_EQ(HistoryStr(4, entries - 1), text(entries - 1));
+    EXPECT_EQ(HistoryStr(4, entries), u"");
+    // Adding one more with the block full pushes out the oldest.
+    HistoryAdd(4, u"new!");
+    EXPECT_EQ(HistoryCount(4), entries);
+    EXPECT_EQ(HistoryStr(4, 0), u"new!");
+    EXPECT_EQ(HistoryStr(4, entries - 1), text(entries - 2));
 }
 
 } // namespace

@@ -366,7 +366,9 @@ TEST(InputLinePaste, PastedTextIsTypedIntoTheLine)
 TEST_F(InputLines, DataIsTheTextInAnAlignedRecordArea)
 {
     TInputLine* l = Line(10, 60);
-    EXPECT_EQ(l->DataSize(), 64u); // 61 bytes, rounded to the string's alignment
+    // The value is one std::u16string, whatever MaxLen.
+    EXPECT_EQ(l->DataSize(), sizeof(std::u16string));
+    EXPECT_EQ(l->DataAlign(), alignof(std::u16string));
     TInputLine* tiny = Line(10, 3, 12, 0);
     EXPECT_EQ(tiny->DataSize(), sizeof(std::u16string));
 

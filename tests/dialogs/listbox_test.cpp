@@ -197,3 +197,28 @@ TEST(ListBox, FreeingTheOwnerInEitherOrderIsClean)
         TObject::Free(root);
     }
 }
+
+TEST(ListBox, ItemsFilledByPositionAreFocusedAndRemovedByIdentity)
+{
+    // The demo's list, in the order given: not the key order.
+    const std::vector<const char16_t*> texts{u"Зебра", u"林檎",     u"Third", u"Peach", u"За\u0301ек",
+                                             u"Item six", u"Jaguar", u"Melon", u"Ninth", u"Last item"};
+    for (int32_t i = 0; i < int32_t(texts.size()); ++i) {
+        Scene t;
+        auto* list = new TUnicodeStringCollection(10, 5);
+        for (const char16_t* s : texts)
+            list->AtInsert(list->Count, s);
+        t.box->NewList(list);
+        void* item = list->At(i);
+        t.box->SetFocusedItem(item);
+        EXPECT_EQ(t.box->Focused, i) << i;
+        EXPECT_EQ(t.box->GetFocusedItem(), item) << i;
+
+        // Through the collection, as a list dialog's handler would.
+        list->FreeEntry(item);
+        t.box->SetRange(list->Count);
+        EXPECT_EQ(list->Count, 9) << i;
+        for (int32_t k = 0; k < list->Count; ++k)
+            EXPECT_EQ(list->Str(k), texts[size_t(k < i ? k : k + 1)]) << i << " " << k;
+    }
+}

@@ -393,6 +393,23 @@ TEST_F(KeyEvents, PastedTextHasNoScanCode)
     EXPECT_FALSE(IsPastedKey(command));
 }
 
+// Every key of a paste carries the paste mark, the Enter after a paste
+// with line breaks too (it is still kbEnter); typed keys do not.
+TEST_F(KeyEvents, KeysOfAPasteAreMarked)
+{
+    script_.Add("\x1b[200~a\nb\x1b[201~\r");
+    struct {
+        uint16_t code;
+        bool fromPaste;
+    } expected[] = {{0x0061, true}, {0x000A, true}, {0x0062, true}, {kbEnter, true}, {kbEnter, false}};
+    for (const auto& x : expected) {
+        const TEvent e = NextKey();
+        ASSERT_EQ(e.What, evKeyDown);
+        EXPECT_EQ(e.KeyCode, x.code) << std::hex << e.KeyCode;
+        EXPECT_EQ(IsFromPaste(e), x.fromPaste) << std::hex << e.KeyCode;
+    }
+}
+
 // ---- Mouse -------------------------------------------------------------------------
 
 // Mouse events go through the terminal mouse's default queue; the tick clock
@@ -405,7 +422,8 @@ protected:
         static int64_t minute = 600;
         minute += 1;
         base_ = minute * 60;
-        InitDrivers(); // detects the mouse: the button count is set below
+        ResetDrivers(); // no button held or click remembered by an earlier test
+        InitDrivers();  // detects the mouse: the button count is set below
         SetWallClock(FakeClock);
         Tick(0);
         savedCount_ = ButtonCount;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -42,6 +43,9 @@ enum class Ending {
     OwnSignals,    // SIGUSR2 handled and SIGPIPE ignored before the drivers start;
                    // the parent sends both, then SIGTERM
     ClaimUsr1,     // SIGUSR1 claimed after start-up; its handler gives it back
+    RecoverFault,  // a SIGSEGV handler of its own, found at start-up, makes the
+                   // faulting page writable and returns; then SIGTERM
+    RecoverByJump, // the same handler leaves with siglongjmp; then SIGTERM
 };
 
 // Every signal whose default action ends the process, but SIGKILL.
@@ -74,6 +78,17 @@ void OnOwnSignal(int)
         _exit(104);
 }
 
+void* recoverPage = nullptr;
+sigjmp_buf recoverJump;
+bool recoverByJump = false;
+
+void OnRecoverableFault(int)
+{
+    if (recoverByJump)
+        siglongjmp(recoverJump, 1);
+    mprotect(recoverPage, 4096, PROT_READ | PROT_WRITE);
+}
+
 void OnClaimedUsr1(int)
 {
     ReleaseTerminalSignal(SIGUSR1);
@@ -96,6 +111,7 @@ void OnClaimedUsr1(int)
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("COLORTERM");
     unsetenv("ZEM_DISABLE_SGR_EXT_MODE_MOUSE");
+    unsetenv("KORVANE_DISABLE_SGR_MOUSE");
 
     // The handlers run against the default dispositions, whatever the test
     // runner (or a sanitizer) installed.
@@ -106,6 +122,11 @@ void OnClaimedUsr1(int)
     if (ending == Ending::OwnSignals) {
         signal(SIGUSR2, OnOwnSignal);
         signal(SIGPIPE, SIG_IGN);
+    }
+    if (ending == Ending::RecoverFault || ending == Ending::RecoverByJump) {
+        recoverByJump = ending == Ending::RecoverByJump;
+        recoverPage = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        signal(SIGSEGV, OnRecoverableFault);
     }
     InitDrivers();
     InstallTerminalSignalHandlers();
@@ -148,6 +169,15 @@ void OnClaimedUsr1(int)
             _exit(101);
         break;
     }
+    case Ending::RecoverFault:
+    case Ending::RecoverByJump:
+        if (recoverPage == MAP_FAILED)
+            _exit(107);
+        if (!recoverByJump || sigsetjmp(recoverJump, 1) == 0)
+            *static_cast<volatile int*>(recoverPage) = 1;
+        if (write(readyFd, "F", 1) != 1)
+            _exit(101);
+        break;
     case Ending::RunErrorCode:
         RunError(arg);
     default:
@@ -266,6 +296,11 @@ ChildResult RunChild(Ending ending, int arg, double limitSeconds = 10)
                 survives('2');
                 kill(pid, SIGTERM);
                 break;
+            case Ending::RecoverFault:
+            case Ending::RecoverByJump:
+                survives('F');
+                kill(pid, SIGTERM);
+                break;
             case Ending::ClaimUsr1:
                 if (read(ready[0], &c, 1) != 1 || c != 'C')
                     break; // it could not claim the signal: its status tells
@@ -372,6 +407,9 @@ TEST_P(SignalRestore, PutsTheTerminalBackAndDiesOfTheSignal)
     ExpectDiedOf(r, c.sig);
     ExpectStarted(r.output);
     ExpectTerminalRestored(r);
+    // The restore shows the cursor and leaves its blinking alone: the last
+    // word on blinking (mode 12) is the start-up's, before the last update.
+    EXPECT_LT(r.output.rfind("\x1b[?12"), r.output.rfind("\x1b[?7l")) << "the restore forced the cursor's blinking";
 }
 
 // Every fatal signal sent from outside while the child waits for events.
@@ -400,6 +438,9 @@ struct SurvivalCase {
     const char* name;
     Ending ending;
     int last;
+    // The child survives a signal that restored the terminal (a fault its
+    // own handler recovered from): the last signal must restore it again.
+    bool restoredOnTheWay = false;
 };
 
 void PrintTo(const SurvivalCase& c, std::ostream* os) { *os << c.name; }
@@ -412,9 +453,15 @@ TEST_P(SignalSurvival, RunsOnWithItsScreenThenRestoresOnTheLastSignal)
     ChildResult r = RunChild(c.ending, 0);
     EXPECT_TRUE(r.survived) << "a signal the child uses ended it";
     ExpectStarted(r.outputWhenSurvived);
-    EXPECT_EQ(LastMode(r.outputWhenSurvived, "1049"), 'h') << "the terminal was restored while running on";
+    EXPECT_EQ(LastMode(r.outputWhenSurvived, "1049"), c.restoredOnTheWay ? 'l' : 'h')
+        << "the terminal's state while running on";
     ExpectDiedOf(r, c.last);
     ExpectTerminalRestored(r);
+    if (c.restoredOnTheWay) {
+        const std::string after = r.output.substr(r.outputWhenSurvived.size());
+        EXPECT_EQ(LastMode(after, "1049"), 'l') << "not restored again on the last signal";
+        EXPECT_EQ(LastMode(after, "25"), 'h') << "cursor not shown again on the last signal";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -423,7 +470,11 @@ INSTANTIATE_TEST_SUITE_P(
         // SIGPIPE ignored and SIGUSR2 handled before start-up stay the program's.
         SurvivalCase{"IgnoredOrHandledBeforeStartUp", Ending::OwnSignals, SIGTERM},
         // A claimed SIGUSR1 goes to its claimer, whose handler gives it back.
-        SurvivalCase{"ClaimedUntilReleased", Ending::ClaimUsr1, SIGUSR1}),
+        SurvivalCase{"ClaimedUntilReleased", Ending::ClaimUsr1, SIGUSR1},
+        // A crash handler of the program's that recovers leaves the restore
+        // armed for the signals after it.
+        SurvivalCase{"FaultRecoveredByItsHandler", Ending::RecoverFault, SIGTERM, true},
+        SurvivalCase{"FaultRecoveredByALongJump", Ending::RecoverByJump, SIGTERM, true}),
     [](const ::testing::TestParamInfo<SurvivalCase>& info) { return std::string(info.param.name); });
 
 class RunErrorRestore : public ::testing::TestWithParam<int> {};

@@ -290,6 +290,37 @@ TEST_F(MenuViews, PastedLettersAreLeftAloneWhileIdle)
     }
 }
 
+// A paste while a menu is open chooses nothing: neither its letters nor the
+// Enter after it, which typed would choose the highlighted entry.
+TEST_F(MenuViews, PastedKeysChooseNothingInAnOpenMenu)
+{
+    TEvent pastedEnter = Key(kbEnter);
+    pastedEnter.KeyFlags = kfPasted;
+    const struct {
+        std::vector<TEvent> keys;
+        uint16_t command;
+    } cases[] = {
+        {{pastedEnter}, 0},
+        {{PastedKey(u'o'), PastedKey(u'x'), pastedEnter}, 0},
+        {{PastedKey(u'r'), PastedKey(u'b'), pastedEnter}, 0},
+        {{Key(kbEnter)}, cmNew},
+        {{Key(u'x', u'x')}, cmQuit},
+    };
+    for (const auto& c : cases) {
+        for (const TEvent& k : c.keys)
+            root->Push(k);
+        root->Do([&] { EXPECT_EQ(OpenBoxes(), c.command ? 0 : 1); });
+        root->Push(Key(kbEsc));
+        Route(Key(kbAltF));
+        if (c.command)
+            ExpectCommand(c.command);
+        else
+            ExpectNothingPending();
+        EXPECT_EQ(OpenBoxes(), 0);
+        root->script.clear();
+    }
+}
+
 TEST_F(MenuViews, AltLetterOpensTheDropDownAndEscClosesEverything)
 {
     root->Push(TEvent()); // the box draws its highlight after its first poll

@@ -371,3 +371,55 @@ TEST(SortedCollection, SearchGivesTheInsertionPoint)
     EXPECT_TRUE(c->Search(&d, i));
     EXPECT_EQ(i, 1);
 }
+
+namespace {
+
+// The demo's list: placed by position, so only one of them is where a key
+// search would look.
+const std::vector<std::u16string> DemoItems{u"Зебра", u"林檎",     u"Third", u"Peach", u"За\u0301ек",
+                                            u"Item six", u"Jaguar", u"Melon", u"Ninth", u"Last item"};
+
+TUnicodeStringCollection* ByPosition(const std::vector<std::u16string>& texts)
+{
+    auto* c = new TUnicodeStringCollection(10, 5);
+    for (const std::u16string& s : texts)
+        c->AtInsert(c->Count, s);
+    return c;
+}
+
+} // namespace
+
+TEST(SortedCollection, ItemsPlacedByPositionAreFoundByIdentity)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> texts;
+        bool duplicates;
+    } cases[] = {
+        {"the demo's list", DemoItems, false},
+        {"descending", {u"e", u"d", u"c", u"b", u"a"}, false},
+        {"equal keys apart, with duplicates", {u"b", u"a", u"b", u"c", u"b"}, true},
+    };
+    for (const Case& k : cases) {
+        for (size_t n = 0; n < k.texts.size(); ++n) {
+            const auto at = int32_t(n);
+            TUnicodeStringCollection* c = ByPosition(k.texts);
+            c->Duplicates = k.duplicates;
+            void* item = c->At(at);
+            EXPECT_EQ(c->IndexOf(item), at) << k.name << " " << n;
+
+            // Delete takes out that very item and leaves it to the caller.
+            c->Delete(item);
+            std::vector<std::u16string> want = k.texts;
+            want.erase(want.begin() + at);
+            EXPECT_EQ(Texts(*c), want) << k.name << " " << n;
+            c->AtInsert(at, item);
+
+            // FreeEntry takes it out and frees it (once: the sanitizers
+            // would see a second free or a stale read).
+            c->FreeEntry(item);
+            EXPECT_EQ(Texts(*c), want) << k.name << " " << n;
+            TObject::Free(c);
+        }
+    }
+}

@@ -88,7 +88,8 @@ void UseAsChildTerminal(int fd, bool standardError, const char* term, const char
     TerminalOutputFd = 1;
     setenv("TERM", term, 1);
     setenv("LANG", lang, 1);
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "ZEM_DISABLE_SGR_EXT_MODE_MOUSE", "KORVANE_ESC_DELAY"})
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "COLORTERM", "ZEM_DISABLE_SGR_EXT_MODE_MOUSE",
+                             "KORVANE_DISABLE_SGR_MOUSE", "KORVANE_ESC_DELAY"})
         unsetenv(name);
 }
 

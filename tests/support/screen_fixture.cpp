@@ -159,6 +159,7 @@ TEvent PastedKey(char16_t ch)
     TEvent e = KeyDown(0);
     e.KeyCode = ch < 0x80 ? ch : u'?';
     e.UnicodeChar = ch;
+    e.KeyFlags = kfPasted;
     return e;
 }
 

@@ -82,10 +82,12 @@ private:
     uint8_t attr_;
 };
 
-// Puts the enabled commands and the changed flag back as they were.
+// Starts from the start-up set of enabled commands and puts the set and
+// the changed flag back as they were.
 struct CommandStateGuard {
     TCommandSet saved = CurCommandSet;
     bool changed = CommandSetChanged;
+    CommandStateGuard() { ResetCommandSet(); }
     ~CommandStateGuard()
     {
         CurCommandSet = saved;
@@ -101,7 +103,8 @@ TEvent KeyDown(uint16_t keyCode, uint8_t shift = 0);
 // A character typed on the keyboard: the scan code of its key (that of "?"
 // beyond ASCII, where the low byte is "?" too) and the character.
 TEvent TypedKey(char16_t ch);
-// The same character pasted: no scan code, as bracketed paste delivers it.
+// The same character pasted: no scan code and the paste mark, as bracketed
+// paste delivers it.
 TEvent PastedKey(char16_t ch);
 TEvent CommandEvent(uint16_t command, void* info = nullptr);
 TEvent BroadcastEvent(uint16_t command, void* info = nullptr);

@@ -111,7 +111,7 @@ TmuxPane::TmuxPane(const std::string& program, const std::string& term, const st
     script << "cd '" << dir_ << "'\n"
            << "stty -g > before\n"
            << options.prelude << "\n"
-           << "env -u COLORTERM -u ZEM_DISABLE_SGR_EXT_MODE_MOUSE -u LC_ALL -u LC_CTYPE -u KORVANE_ESC_DELAY TERM='"
+           << "env -u COLORTERM -u ZEM_DISABLE_SGR_EXT_MODE_MOUSE -u KORVANE_DISABLE_SGR_MOUSE -u LC_ALL -u LC_CTYPE -u KORVANE_ESC_DELAY TERM='"
            << term << "' LANG='" << lang << "' " << options.env << " sh -c 'echo $$ > pid; exec \"$0\"' '" << program
            << "'" << (options.outputToFile ? " > out" : "") << "\n"
            << "echo $? > status.tmp\n"

@@ -41,55 +41,14 @@ public:
     void FreeItem(void* item) override { delete static_cast<std::u16string*>(item); }
 };
 
-// A data record laid out for the views of a tabbed view: every input line's
-// part holds a constructed wide string. The layout is taken when the record
-// is made, so the parts stay readable after the dialog is gone.
-class TTabRecord {
-public:
-    explicit TTabRecord(TTab* tab)
-    {
-        size_t at = 0;
-        for (TTabDef* d = tab->TabDefs; d; d = d->Next)
-            for (TTabItem* i = d->Items; i; i = i->Next) {
-                parts_.push_back({i->View, at, dynamic_cast<TInputLine*>(i->View) != nullptr});
-                at += i->View->DataSize();
-            }
-        bytes_.reset(new std::max_align_t[at / sizeof(std::max_align_t) + 1]);
-        for (const Part& p : parts_)
-            if (p.text)
-                new (Bytes() + p.offset) std::u16string;
-    }
-    ~TTabRecord()
-    {
-        for (const Part& p : parts_)
-            if (p.text)
-                std::launder(reinterpret_cast<std::u16string*>(Bytes() + p.offset))->~basic_string();
-    }
-    TTabRecord(const TTabRecord&) = delete;
-    TTabRecord& operator=(const TTabRecord&) = delete;
-
-    void* Data() { return bytes_.get(); }
-    // The part of a view, known by its address (the view may be gone).
-    std::u16string& Text(const TView* v) { return *std::launder(reinterpret_cast<std::u16string*>(At(v))); }
-    uint32_t& Word(const TView* v) { return *std::launder(reinterpret_cast<uint32_t*>(At(v))); }
-
-private:
-    struct Part {
-        const TView* view;
-        size_t offset;
-        bool text;
-    };
-    uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(bytes_.get()); }
-    uint8_t* At(const TView* v)
-    {
-        for (const Part& p : parts_)
-            if (p.view == v)
-                return Bytes() + p.offset;
-        return Bytes();
-    }
-
-    std::vector<Part> parts_;
-    std::unique_ptr<std::max_align_t[]> bytes_;
+// The tabbed dialog's data record: the values of the pages' views in page
+// and item order.
+struct TProfile {
+    std::u16string name;
+    std::u16string city;
+    uint32_t styles = 0;
+    uint32_t align = 0;
+    std::u16string note;
 };
 
 // A dialog of static text lines, run until closed.
@@ -218,20 +177,15 @@ private:
         InsertButton(d, 48, 15, 10, 2, u"Cancel", cmCancel, 0, bfNormal);
         tab->Select();
 
-        TTabRecord rec(tab);
-        rec.Text(name) = u"Ada";
-        rec.Text(city) = u"Praha";
-        rec.Word(styles) = 1;
-        rec.Word(align) = 0;
-        rec.Text(note) = u"你好";
-        const bool whole = d->DataSize() == tab->DataSize();
-        if (Application->ExecuteDialog(d, whole ? rec.Data() : nullptr) != cmOK)
+        TProfile rec{u"Ada", u"Praha", 1, 0, u"你好"};
+        const bool whole = d->DataSize() == sizeof(TProfile);
+        if (Application->ExecuteDialog(d, whole ? &rec : nullptr) != cmOK)
             return;
         ShowLines(u"Data read back",
-                  {u"Name:  " + rec.Text(name), u"City:  " + rec.Text(city),
-                   u"Стиль: " + Checked(rec.Word(styles), {u"Жирный", u"Курсив", u"Черта"}),
-                   u"Выравнивание: " + Checked(1u << rec.Word(align), {u"Лево", u"Центр", u"Вправо"}),
-                   u"备注:  " + rec.Text(note)});
+                  {u"Name:  " + rec.name, u"City:  " + rec.city,
+                   u"Стиль: " + Checked(rec.styles, {u"Жирный", u"Курсив", u"Черта"}),
+                   u"Выравнивание: " + Checked(1u << rec.align, {u"Лево", u"Центр", u"Вправо"}),
+                   u"备注:  " + rec.note});
     }
 
     void RunList()

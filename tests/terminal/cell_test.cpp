@@ -9,6 +9,7 @@
 
 #include "support/pty_terminal.h"
 #include "terminal/cell.h"
+#include "terminal/cellbuffer.h"
 #include "terminal/unicode.h"
 
 namespace korvane {

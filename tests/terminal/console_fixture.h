@@ -17,7 +17,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <csignal>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -92,6 +94,7 @@ public:
         ConsoleSystem.Open = &FakeOpen;
         ConsoleSystem.Close = &FakeClose;
         ConsoleSystem.Dup2 = &FakeDup2;
+        ConsoleSystem.GetSid = &FakeGetSid;
     }
 
     bool IsPatched() const
@@ -119,6 +122,7 @@ public:
     const char* ttyName = "/dev/tty3";
     bool openWorks = true;
     bool scttyWorks = true;
+    bool sessionLeader = true; // the process leads its session
 
     // Records.
     int gets = 0, sets = 0;
@@ -203,6 +207,11 @@ private:
         }
     }
     static const char* FakeTtyName(int) { return current->ttyName; }
+    static pid_t FakeGetSid(pid_t)
+    {
+        pid_t self = ConsoleSystem.GetPid();
+        return current->sessionLeader ? self : self + 1;
+    }
     static int FakeOpen(const char* path, int flags)
     {
         current->opened.push_back(path);
@@ -221,6 +230,17 @@ private:
         return newFd;
     }
 };
+
+// SIGUSR1 as the kernel sends it for a console switch (SI_KERNEL), to
+// this thread; handled before the call returns, as raise's is. A process
+// may give its own signals any code.
+inline void KernelSwitchSignal()
+{
+    siginfo_t info{};
+    info.si_signo = SIGUSR1;
+    info.si_code = SI_KERNEL;
+    syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGUSR1, &info);
+}
 
 inline Gpm_Event GpmEvent(int type, int buttons, int x, int y, int modifiers = 0)
 {

@@ -2,8 +2,10 @@
 // program found in PATH.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <fstream>
 #include <ostream>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,21 +100,36 @@ std::ostream& operator<<(std::ostream& os, const ChainCase& c) { return os << c.
 
 const ChainCase ChainCases[] = {
     {"OwnTerminalIsTty3", [](ProcTree& p) { p.Add(500, 400, 1027); }, 500, 3},
-    {"ParentChainReachesTty5",
+    // A pseudo-terminal is the program's terminal, whatever its parents run on.
+    {"PseudoTerminalUnderAConsoleShellIsNoConsole",
      [](ProcTree& p) {
          p.Add(500, 400, 34817, "my prog (2)"); // a pseudo-terminal
          p.Add(400, 300, 34817);
          p.Add(300, 1, 1029, "-bash");
      },
-     500, 5},
+     500, -1},
+    {"XtermStartedFromStartxOnTty1IsNoConsole",
+     [](ProcTree& p) {
+         p.Add(900, 800, 34818, "prog");  // in the xterm: /dev/pts/2
+         p.Add(800, 700, 0, "xterm");     // no terminal of its own
+         p.Add(700, 600, 1025, "xinit");  // tty1
+         p.Add(600, 1, 1025, "-bash");
+     },
+     900, -1},
     {"Tty0", [](ProcTree& p) { p.Add(10, 1, 1024); }, 10, 0},
     {"Tty63", [](ProcTree& p) { p.Add(10, 1, 1087); }, 10, 63},
-    {"Minor64IsNoConsoleSoTheParentIsAsked",
+    {"Minor64IsASerialLineNotAConsole",
      [](ProcTree& p) {
          p.Add(10, 9, 1088);
          p.Add(9, 1, 1026);
      },
-     10, 2},
+     10, -1},
+    {"NoTerminalOfItsOwnUnderAConsole",
+     [](ProcTree& p) {
+         p.Add(10, 9, 0);
+         p.Add(9, 1, 1026);
+     },
+     10, -1},
     {"GraphicalTerminalHasNone",
      [](ProcTree& p) {
          p.Add(700, 600, 34816);
@@ -142,7 +159,7 @@ const ChainCase ChainCases[] = {
 
 class ConsoleChain : public ::testing::TestWithParam<ChainCase> {};
 
-TEST_P(ConsoleChain, FindsTheFirstConsoleUpTheParents)
+TEST_P(ConsoleChain, OnlyTheProcesssOwnConsoleCounts)
 {
     TScopedConsole scoped(-1);
     ProcTree proc;
@@ -165,6 +182,9 @@ TEST(ConsoleDetection, UnreadableProcFindsNone)
 
 class AccessProgram : public ::testing::Test {
 protected:
+    // The programs the tests write belong to whoever runs the tests.
+    AccessProgram() { ConsoleAccessSystem.ProgramOwner = geteuid(); }
+    ~AccessProgram() override { ConsoleAccessSystem = RealConsoleAccessSystem(); }
     // A ttyperm in dir that records how it was started into record and
     // ends with status.
     void Program(const std::string& dir, const std::string& record, int status, mode_t mode = 0755)
@@ -172,7 +192,7 @@ protected:
         mkdir(dir.c_str(), 0755);
         std::string path = dir + "/ttyperm";
         std::ofstream(path) << "#!/bin/sh\n"
-                            << "echo \"$0 args=$#\" > " << record << "\n"
+                            << "echo \"args=$#\" > " << record << "\n"
                             << "/bin/cat /proc/$$/environ >> " << record << "\n"
                             << "exit " << status << "\n";
         chmod(path.c_str(), mode);
@@ -194,8 +214,8 @@ TEST_F(AccessProgram, RunsTheFirstFoundWithoutArgumentsOrEnvironmentAndStopsAtSu
     Program(c, tmp / "c.log", 0);
     ScopedEnv secret("KORVANE_SECRET", "must-not-reach-the-child");
     EXPECT_TRUE(RunConsoleAccessProgram((a + ":" + b + ":" + c).c_str()));
-    // Started by its absolute path, no arguments, an empty environment.
-    EXPECT_EQ(b + "/ttyperm args=0\n", Read(tmp / "b.log"));
+    // No arguments, an empty environment.
+    EXPECT_EQ("args=0\n", Read(tmp / "b.log"));
     EXPECT_FALSE(Exists(tmp / "c.log"));
 }
 
@@ -235,6 +255,132 @@ TEST_F(AccessProgram, EmptyAndRelativeEntriesAreNeverSearched)
     EXPECT_FALSE(ran);
     EXPECT_FALSE(Exists(tmp / "cwd.log"));
     EXPECT_FALSE(Exists(tmp / "rel.log"));
+}
+
+// ---- What the access program gets, and which files may run ---------------------------
+
+// The recording stand-in copied into dir as its ttyperm, ending with status.
+void Recorder(const std::string& dir, int status = 0, mode_t mode = 0755)
+{
+    mkdir(dir.c_str(), 0755);
+    std::ifstream in(KORVANE_TTYPERM_RECORDER, std::ios::binary);
+    std::ofstream(dir + "/ttyperm", std::ios::binary) << in.rdbuf();
+    chmod((dir + "/ttyperm").c_str(), mode);
+    std::ofstream(dir + "/ttyperm.status") << status;
+}
+
+TEST_F(AccessProgram, ChildHasOnlyTheStandardDescriptorsAndItsPathAsName)
+{
+    std::string a = tmp / "a";
+    Recorder(a);
+    // Descriptors of the program's own, one of them without close-on-exec.
+    int open = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int inherited = dup(open);
+    ASSERT_GT(inherited, 2);
+    bool ran = RunConsoleAccessProgram(a.c_str());
+    close(open);
+    close(inherited);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ("argv0=" + a + "/ttyperm\nargc=1\nenv=0\nids=" + std::to_string(getuid()) + "," +
+                  std::to_string(geteuid()) + "," + std::to_string(getgid()) + "," + std::to_string(getegid()) +
+                  "\nfds=0,1,2\n",
+              Read(a + "/ttyperm.log"));
+}
+
+// A candidate that may not run is passed over like a missing one: the
+// search goes on to the next folder.
+struct RefusedCase {
+    const char* name;
+    void (*spoil)(const std::string& path);
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusedCase& c) { return os << c.name; }
+
+const RefusedCase RefusedCases[] = {
+    {"GroupWritable", [](const std::string& p) { chmod(p.c_str(), 0775); }},
+    {"OthersWritable", [](const std::string& p) { chmod(p.c_str(), 0757); }},
+    {"OwnedBySomeoneElse", [](const std::string&) { ConsoleAccessSystem.ProgramOwner = geteuid() + 1; }},
+    {"ADirectory",
+     [](const std::string& p) {
+         unlink(p.c_str());
+         mkdir(p.c_str(), 0755);
+     }},
+    {"AFifo",
+     [](const std::string& p) {
+         unlink(p.c_str());
+         mkfifo(p.c_str(), 0755);
+     }},
+};
+
+class AccessProgramRefused : public AccessProgram, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(AccessProgramRefused, IsNotRunAndTheSearchGoesOn)
+{
+    std::string bad = tmp / "bad", good = tmp / "good";
+    Recorder(bad);
+    Recorder(good);
+    GetParam().spoil(bad + "/ttyperm");
+    const bool ownerCase = ConsoleAccessSystem.ProgramOwner != geteuid();
+    EXPECT_EQ(!ownerCase, RunConsoleAccessProgram((bad + ":" + good).c_str()));
+    EXPECT_FALSE(Exists(bad + "/ttyperm.log"));
+    EXPECT_EQ(!ownerCase, Exists(good + "/ttyperm.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, AccessProgramRefused, ::testing::ValuesIn(RefusedCases),
+                         [](const ::testing::TestParamInfo<RefusedCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AccessProgram, SymbolicLinkRunsTheFileItPointsTo)
+{
+    std::string real = tmp / "real", a = tmp / "a";
+    Recorder(real);
+    mkdir(a.c_str(), 0755);
+    ASSERT_EQ(0, symlink((real + "/ttyperm").c_str(), (a + "/ttyperm").c_str()));
+    EXPECT_TRUE(RunConsoleAccessProgram(a.c_str()));
+    EXPECT_TRUE(Exists(real + "/ttyperm.log"));
+}
+
+// Raised privileges: a set-user-ID or set-group-ID start, or the kernel's
+// secure-execution flag. The program is never run then.
+struct PrivilegeCase {
+    const char* name;
+    TConsoleAccessSystem system;
+};
+
+std::ostream& operator<<(std::ostream& os, const PrivilegeCase& c) { return os << c.name; }
+
+unsigned long NotSecure(unsigned long) { return 0; }
+unsigned long Secure(unsigned long type) { return type == AT_SECURE; }
+uid_t Id1000() { return 1000; }
+uid_t Id0() { return 0; }
+gid_t Gid1000() { return 1000; }
+gid_t Gid5() { return 5; } // tty
+
+const PrivilegeCase PrivilegeCases[] = {
+    {"SetGroupIdTty", {NotSecure, Id1000, Id1000, Gid1000, Gid5, 0}},
+    {"SetUserIdRoot", {NotSecure, Id1000, Id0, Gid1000, Gid1000, 0}},
+    {"SecureExecution", {Secure, Id1000, Id1000, Gid1000, Gid1000, 0}},
+};
+
+class AccessProgramPrivileged : public AccessProgram, public ::testing::WithParamInterface<PrivilegeCase> {};
+
+TEST_P(AccessProgramPrivileged, NeverRunsTheProgram)
+{
+    std::string a = tmp / "a";
+    Recorder(a);
+    ConsoleAccessSystem = GetParam().system;
+    ConsoleAccessSystem.ProgramOwner = geteuid();
+    EXPECT_TRUE(RunsWithRaisedPrivileges());
+    EXPECT_FALSE(RunConsoleAccessProgram(a.c_str()));
+    EXPECT_FALSE(Exists(a + "/ttyperm.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, AccessProgramPrivileged, ::testing::ValuesIn(PrivilegeCases),
+                         [](const ::testing::TestParamInfo<PrivilegeCase>& i) { return std::string(i.param.name); });
+
+TEST_F(AccessProgram, SameIdsAreNoRaisedPrivileges)
+{
+    ConsoleAccessSystem = {NotSecure, Id1000, Id1000, Gid1000, Gid1000, 0};
+    EXPECT_FALSE(RunsWithRaisedPrivileges());
 }
 
 } // namespace

@@ -466,14 +466,14 @@ TEST_F(ConsoleDevice, SwitchSignalDuringAnUpdate)
     ASSERT_TRUE(fake.IsPatched());
     for (int i = 0; i < 40; i += 3)
         EnhancedVideoBuf[size_t(i)].SetText(u"s");
-    duringWrite = [] { raise(SIGUSR1); };
+    duringWrite = [] { korvane::testing::KernelSwitchSignal(); };
     UpdateScreen(false);
     ExpectDeviceShowsCells(10, 4);
     EXPECT_TRUE(ConsoleReleased());
     EXPECT_TRUE(fake.IsAsFound());
     EXPECT_EQ(std::vector<long>{1}, fake.releases);
 
-    raise(SIGUSR1); // back
+    korvane::testing::KernelSwitchSignal(); // back
     EXPECT_FALSE(ConsoleReleased());
     EXPECT_TRUE(fake.IsPatched());
     EXPECT_EQ((std::vector<long>{1, 2}), fake.releases);

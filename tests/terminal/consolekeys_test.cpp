@@ -13,6 +13,7 @@
 
 using namespace korvane;
 using korvane::testing::InputTest;
+using korvane::testing::KernelSwitchSignal;
 using korvane::testing::TFakeConsole;
 using korvane::testing::TScopedConsole;
 
@@ -64,18 +65,41 @@ TEST_F(ConsoleKeyboard, SwitchingAwayRestoresAndComingBackPatchesAgain)
 {
     StartKeyboard("linux", "C");
     for (int round = 0; round < 2; ++round) {
-        raise(SIGUSR1);
+        KernelSwitchSignal();
         EXPECT_TRUE(ConsoleReleased());
         EXPECT_TRUE(fake.IsAsFound());
-        raise(SIGUSR1);
+        KernelSwitchSignal();
         EXPECT_FALSE(ConsoleReleased());
         EXPECT_TRUE(fake.IsPatched());
     }
     EXPECT_EQ((std::vector<long>{1, VT_ACKACQ, 1, VT_ACKACQ}), fake.releases);
     // Shut down while switched away: still as found.
-    raise(SIGUSR1);
+    KernelSwitchSignal();
     DoneKeyboard();
     EXPECT_TRUE(fake.IsAsFound());
+}
+
+// A SIGUSR1 from a process, by any of the ways one can be sent, is no
+// switch: nothing is released, the keymap stays patched, no input is lost.
+TEST_F(ConsoleKeyboard, SwitchSignalSentByAProcessChangesNothing)
+{
+    script_.Add("ab");
+    StartKeyboard("linux", "C");
+    EXPECT_EQ('a', GetEnhancedKeyEvent().AsciiChar);
+    kill(getpid(), SIGUSR1);
+    raise(SIGUSR1);
+    sigqueue(getpid(), SIGUSR1, sigval{});
+    EXPECT_FALSE(ConsoleReleased());
+    EXPECT_TRUE(fake.IsPatched());
+    EXPECT_TRUE(fake.releases.empty());
+    auto keys = DrainKeys();
+    ASSERT_EQ(1u, keys.size());
+    EXPECT_EQ('b', keys[0].AsciiChar);
+    // The kernel's still switches.
+    KernelSwitchSignal();
+    EXPECT_TRUE(ConsoleReleased());
+    EXPECT_TRUE(fake.IsAsFound());
+    DoneKeyboard();
 }
 
 TEST_F(ConsoleKeyboard, InputTypedAroundASwitchIsDropped)
@@ -85,8 +109,8 @@ TEST_F(ConsoleKeyboard, InputTypedAroundASwitchIsDropped)
     StartKeyboard("linux", "C");
     // 'a' is decoded; 'b' waits in the input ring.
     EXPECT_EQ('a', GetEnhancedKeyEvent().AsciiChar);
-    raise(SIGUSR1);
-    raise(SIGUSR1);
+    KernelSwitchSignal();
+    KernelSwitchSignal();
     auto keys = DrainKeys();
     ASSERT_EQ(1u, keys.size());
     EXPECT_EQ('c', keys[0].AsciiChar);
@@ -139,6 +163,7 @@ struct TakeOverCase {
     bool consoleMode;
     std::vector<std::pair<int, int>> dups;
     std::vector<int> closed;
+    bool sessionLeader = true;
 };
 
 std::ostream& operator<<(std::ostream& os, const TakeOverCase& c) { return os << c.name; }
@@ -151,16 +176,23 @@ TEST_P(ConsoleTakeOverCases, MakesTheConsoleTheTerminal)
     fake.ttyName = c.ttyName;
     fake.openWorks = c.openWorks;
     fake.scttyWorks = c.scttyWorks;
+    fake.sessionLeader = c.sessionLeader;
     StartKeyboard("linux", "C");
     EXPECT_EQ(c.dups, fake.dups);
     EXPECT_EQ(c.opens ? std::vector<std::string>{"/dev/tty3"} : std::vector<std::string>{}, fake.opened);
+    auto asked = [&](unsigned long request, int fd) {
+        return std::count(fake.requests.begin(), fake.requests.end(), std::make_pair(request, fd));
+    };
     if (c.opens && c.openWorks) {
-        // The old controlling terminal is given up, the console made it.
-        auto asked = [&](unsigned long request, int fd) {
-            return std::count(fake.requests.begin(), fake.requests.end(), std::make_pair(request, fd)) == 1;
-        };
-        EXPECT_TRUE(asked(TIOCNOTTY, 0));
-        EXPECT_TRUE(asked(TIOCSCTTY, TFakeConsole::OpenedFd));
+        // The old controlling terminal is given up, the console made it;
+        // refused, the old one is taken back.
+        EXPECT_EQ(1, asked(TIOCNOTTY, 0));
+        EXPECT_EQ(1, asked(TIOCSCTTY, TFakeConsole::OpenedFd));
+        EXPECT_EQ(c.scttyWorks ? 0 : 1, asked(TIOCSCTTY, 0));
+    } else {
+        // The controlling terminal is left alone.
+        EXPECT_EQ(0, asked(TIOCNOTTY, 0));
+        EXPECT_EQ(0, asked(TIOCSCTTY, TFakeConsole::OpenedFd));
     }
     // 0, 1 and 2 become copies of the console, then the extra descriptor
     // is closed; a console that is refused is closed again.
@@ -181,6 +213,8 @@ const TakeOverCase TakeOverCases[] = {
     {"SerialLineIsNoConsole", "/dev/ttyS0", true, true, true, true, AllThree, ClosedAfterCopies},
     {"ConsoleCannotBeOpened", "/dev/pts/7", false, true, true, false, {}, {}},
     {"ControllingTerminalRefused", "/dev/pts/7", true, false, true, false, {}, {42}},
+    // Not leading its session, the process could only lose its terminal.
+    {"NotASessionLeader", "/dev/pts/7", true, true, false, false, {}, {}, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConsoleTakeOverCases, ::testing::ValuesIn(TakeOverCases),

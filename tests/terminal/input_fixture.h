@@ -102,6 +102,7 @@ protected:
     {
         colorterm_.Set(nullptr);
         sgr_.Set(nullptr);
+        korvaneSgr_.Set(nullptr);
         StartKeyboard(term, lang);
         InitMouse();
     }
@@ -153,6 +154,7 @@ protected:
     TEnvVar lang_{"LANG"};
     TEnvVar colorterm_{"COLORTERM"};
     TEnvVar sgr_{"ZEM_DISABLE_SGR_EXT_MODE_MOUSE"};
+    TEnvVar korvaneSgr_{"KORVANE_DISABLE_SGR_MOUSE"};
     int nullFd_ = -1;
     int outPipe_[2] = {-1, -1};
     int savedIn_ = 0;

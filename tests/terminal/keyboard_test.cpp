@@ -12,6 +12,8 @@
 
 #include "input_fixture.h"
 #include "terminal/keysequences.h"
+#include "terminal/profile.h"
+#include "terminal/video.h"
 
 namespace korvane {
 
@@ -112,7 +114,9 @@ const KeyCase Families[] = {
     {"Del", {{E + "[3~", 0}}, {{0x5300, 0, 0}}},
     {"Home_forms", {{E + "[1~" + E + "[7~" + E + "[H" + E + "OH", 0}}, {{0x4700, 0, 0}, {0x4700, 0, 0}, {0x4700, 0, 0}, {0x4700, 0, 0}}},
     {"End_forms", {{E + "[4~" + E + "[8~" + E + "[F" + E + "OF", 0}}, {{0x4F00, 0, 0}, {0x4F00, 0, 0}, {0x4F00, 0, 0}, {0x4F00, 0, 0}}},
-    {"PgUp_PgDn", {{E + "[5~" + E + "[I" + E + "[6~", 0}}, {{0x4900, 0, 0}, {0x4900, 0, 0}, {0x5100, 0, 0}}},
+    {"PgUp_PgDn", {{E + "[5~" + E + "[6~", 0}}, {{0x4900, 0, 0}, {0x5100, 0, 0}}},
+    // SCO keys; elsewhere "\e[I" and "\e[O" are focus reports.
+    {"PgUp_F3_sco", {{E + "[I" + E + "[O", 0}}, {{0x4900, 0, 0}, {0x3D00, 0, 0}}, "ansi"},
     {"Centre", {{E + "[G" + E + "[E", 0}}, {{0x4C00, 0, 0}, {0x4C00, 0, 0}}},
     {"Arrows_csi", {{E + "[A" + E + "[B" + E + "[C" + E + "[D", 0}}, {{0x4800, 0, 0}, {0x5000, 0, 0}, {0x4D00, 0, 0}, {0x4B00, 0, 0}}},
     {"Arrows_ss3", {{E + "OA" + E + "OB" + E + "OC" + E + "OD", 0}}, {{0x4800, 0, 0}, {0x5000, 0, 0}, {0x4D00, 0, 0}, {0x4B00, 0, 0}}},
@@ -313,7 +317,8 @@ INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const std::string PasteOn = E + "[200~", PasteOff = E + "[201~";
-const Key Enter{0x1C0D, 0x0D, 0};
+// The Enter after a paste is Enter, marked as coming from the paste.
+const Key Enter{0x1C0D, 0x0D, 0, true};
 const KeyCase Paste[] = {
     {"Text", {{PasteOn + "ab" + PasteOff + "c", 0}}, {P('a'), P('b'), {0x2E63, 'c', 0}}},
     // Nothing inside is a sequence, a prefix or an Alt key.
@@ -341,6 +346,148 @@ const KeyCase Paste[] = {
 INSTANTIATE_TEST_SUITE_P(Paste, KeyDecoding, ::testing::ValuesIn(Paste),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Strings a terminal sends (answers to queries) are read to BEL or ST and
+// dropped, whole, whatever reads they come in; the key after them comes
+// through. "\eP" and "\eX" stay Alt+P and Alt+X when no string follows.
+const std::string ST = E + "\\";
+const KeyCase TerminalStrings[] = {
+    {"Osc_colour_bel", {{E + "]11;rgb:0000/0000/0000\a" + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Osc_clipboard_st", {{E + "]52;c;aGVsbG8gd29ybGQ=" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Osc_title_utf8", {{E + "]l\xd0\x97\xd0\xb0\xd0\xb5\xd0\xba" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Dcs_version", {{E + "P>|xterm(379)" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Dcs_kitty_version", {{E + "P>|kitty(0.26.5)" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Dcs_setting", {{E + "P1$r0;1m" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Apc_graphics", {{E + "_Gi=1;OK" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Pm", {{E + "^private message" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Sos", {{E + "Xstart of string" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
+    {"Several_in_one_read", {{E + "]10;rgb:ffff/ffff/ffff\a" + E + "]11;rgb:0000/0000/0000\a" + E + "P>|tmux 3.3a" + ST + "q", 0}},
+     {{0x1071, 'q', 0}}},
+    // Split across reads: each further byte may come up to 100 ms later.
+    {"Split_in_the_text", {{E + "]11;rgb:00", 0}, {"00/0000/0000\aq", 60}}, {{0x1071, 'q', 0}}},
+    {"Split_after_the_introducer", {{E + "]", 0}, {"11;rgb:0000/0000/0000\aq", 60}}, {{0x1071, 'q', 0}}},
+    {"Split_inside_st", {{E + "P>|xterm(379)" + E, 0}, {"\\q", 60}}, {{0x1071, 'q', 0}}},
+    // A pause longer than that ends the string: what comes after is typed.
+    {"Cut_off_by_a_pause", {{E + "]11;rgb:0000", 0}, {"q", Apart}}, {{0x1071, 'q', 0}}},
+    // An ESC that does not begin ST ends the string and begins a sequence.
+    {"Esc_ends_the_string", {{E + "]0;title" + E + "[A", 0}}, {{0x4800, 0, 0}}},
+    // Bounded: past 65536 bytes the string ends and the rest is typed.
+    {"Bounded", {{E + "]" + std::string(65536, 'a') + "bq", 0}}, {{0x3062, 'b', 0}, {0x1071, 'q', 0}}},
+    // Alt+P and Alt+X when no string follows at once.
+    {"AltP_alone", {{E + "P", 0}}, {{0x1900, 0, 0}}},
+    {"AltX_alone", {{E + "X", 0}}, {{0x2D00, 0, 0}}},
+    {"AltP_then_a_letter", {{E + "Pq", 0}}, {{0x1900, 0, 0}, {0x1071, 'q', 0}}},
+    {"AltP_then_a_key_apart", {{E + "P", 0}, {"1", Apart}}, {{0x1900, 0, 0}, {0x0231, '1', 0}}},
+};
+INSTANTIATE_TEST_SUITE_P(TerminalStrings, KeyDecoding, ::testing::ValuesIn(TerminalStrings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// urxvt gives Alt with a key that has a Shift or Ctrl form of its own as ESC
+// before that form: one key, the same as xterm's form of that key.
+const char* const Urxvt = "rxvt-unicode-256color";
+const KeyCase UrxvtAltForms[] = {
+    {"AltShiftUp", {{E + E + "[a", 0}}, {{0x9800, 0, A | S}}, Urxvt},
+    {"CtrlAltUp", {{E + E + "Oa", 0}}, {{0x4800, 0, C | A}}, Urxvt},
+    {"AltShiftLeft", {{E + E + "[d", 0}}, {{0x9B00, 0, A | S}}, Urxvt},
+    {"CtrlAltRight", {{E + E + "Oc", 0}}, {{0x4D00, 0, C | A}}, Urxvt},
+    {"AltShiftHome", {{E + E + "[7$", 0}}, {{0x9700, 0, A | S}}, Urxvt},
+    {"CtrlAltPgUp", {{E + E + "[5^", 0}}, {{0x4900, 0, C | A}}, Urxvt},
+    {"AltShiftF5", {{E + E + "[28~", 0}}, {{0x6C00, 0, A | S}}, Urxvt},
+    {"CtrlAltDel", {{E + E + "[3^", 0}}, {{0x5300, 0, C | A}}, Urxvt},
+    {"CtrlAltShiftEnd", {{E + E + "[8@", 0}}, {{0x4F00, 0, C | A | S}}, Urxvt},
+    {"AltShiftF5_xterm_form", {{E + E + "[15;2~", 0}}, {{0x6C00, 0, A | S}}, Urxvt},
+    // The same as xterm sends them.
+    {"xterm_AltShiftHome", {{E + "[1;4H", 0}}, {{0x9700, 0, A | S}}},
+    {"xterm_CtrlAltDel", {{E + "[3;7~", 0}}, {{0x5300, 0, C | A}}},
+    // Several in one read; a sequence that is no key is dropped with its
+    // ESC; one that breaks off falls apart as before.
+    {"In_a_row", {{E + E + "[a" + E + E + "[3^" + "q", 0}}, {{0x9800, 0, A | S}, {0x5300, 0, C | A}, {0x1071, 'q', 0}}, Urxvt},
+    {"Not_a_key", {{E + E + "[2zq", 0}}, {{0x1071, 'q', 0}}, Urxvt},
+    {"Broken_off", {{E + E + "[1;", 0}, {"q", Apart}}, {{0x011B, 0, 0}, {0x1A5B, 0, 0}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x1071, 'q', 0}}, Urxvt},
+};
+INSTANTIATE_TEST_SUITE_P(UrxvtAltForms, KeyDecoding, ::testing::ValuesIn(UrxvtAltForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sequence that does not complete gives back every byte, however many
+// more than the key queue holds.
+std::vector<Key> Bytes(const std::string& digits, char16_t uni)
+{
+    std::vector<Key> keys;
+    for (char d : digits)
+        keys.push_back({uint16_t(CharToScan(uint8_t(d)) << 8 | uint8_t(d)), uni, 0});
+    return keys;
+}
+std::vector<Key> Join(std::vector<Key> a, const std::vector<Key>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+const KeyCase HeldBytes[] = {
+    {"Sixty_digits_then_a_pause", {{E + "[" + std::string(60, '1'), 0}, {"q", Apart}},
+     Join(Join({{0x1A00, 0, A}}, Bytes(std::string(60, '1'), 0)), {{0x1071, 'q', 0}})},
+    {"Sixty_digits_then_a_byte_that_ends_it", {{E + "[" + std::string(30, '1') + std::string(30, '2') + "\x7f", 0}},
+     Join(Join(Join({{0x1A00, 0, A}}, Bytes(std::string(30, '1'), 0)), Bytes(std::string(30, '2'), 0)), {{0x0E08, 0x08, 0}})},
+    // Longer than any sequence a terminal sends: given back as it stands,
+    // the rest typed.
+    {"Three_hundred_digits", {{E + "[" + std::string(300, '7'), 0}, {"q", Apart}},
+     Join(Join(Join({{0x1A00, 0, A}}, Bytes(std::string(254, '7'), 0)), Bytes(std::string(46, '7'), '7')), {{0x1071, 'q', 0}})},
+};
+INSTANTIATE_TEST_SUITE_P(HeldBytes, KeyDecoding, ::testing::ValuesIn(HeldBytes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Focus reports are the terminal window's focus changes: system events in
+// order, never keys; where "\e[I" and "\e[O" are SCO keys they stay keys.
+class FocusReports : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        DoneSystemMsg();
+        InitSystemMsg();
+    }
+    void TearDown() override
+    {
+        DoneSystemMsg();
+        InputTest::TearDown();
+    }
+    std::vector<TSystemMessage> SystemEvents()
+    {
+        std::vector<TSystemMessage> got;
+        for (TSystemEvent e; GetSystemMsg(e), e.Msg != SysNothing;)
+            got.push_back(e.Msg);
+        return got;
+    }
+};
+
+TEST_F(FocusReports, AreSystemEventsNeverKeys)
+{
+    struct Case {
+        const char* term;
+        std::vector<Chunk> input;
+        std::vector<Key> keys;
+        std::vector<TSystemMessage> events;
+    } cases[] = {
+        {"xterm-256color", {{E + "[O", 0}}, {}, {SysReleaseFocus}},
+        {"xterm-256color", {{E + "[I" + "a" + E + "[O" + E + "[I", 0}}, {{0x1E61, 'a', 0}}, {SysSetFocus, SysReleaseFocus, SysSetFocus}},
+        {"tmux-256color", {{E + "[O", 0}, {E + "[I", Apart}}, {}, {SysReleaseFocus, SysSetFocus}},
+        {"rxvt-unicode-256color", {{E + "[O" + E + "[A", 0}}, {{0x4800, 0, 0}}, {SysReleaseFocus}},
+        {"st-256color", {{E + "[I", 0}}, {}, {SysSetFocus}},
+        {"ansi", {{E + "[I" + E + "[O", 0}}, {{0x4900, 0, 0}, {0x3D00, 0, 0}}, {}},
+        {"cons25", {{E + "[O", 0}}, {{0x3D00, 0, 0}}, {}},
+    };
+    for (const Case& c : cases) {
+        script_.Clear();
+        for (const Chunk& ch : c.input)
+            script_.Add(ch.bytes, ch.pause);
+        StartKeyboard(c.term);
+        std::vector<TEnhancedKeyEvent> want;
+        for (const Key& k : c.keys)
+            want.push_back(Expected(k));
+        EXPECT_EQ(DrainKeys(), want) << c.term;
+        EXPECT_EQ(SystemEvents(), c.events) << c.term;
+        DoneKeyboard();
+    }
+}
+
 // ---- The table and the tree ---------------------------------------------------
 
 TEST(KeySequenceTable, EveryRowIsShortAndStartsWithEscape)
@@ -362,14 +509,20 @@ class KeyTableRows : public InputTest {};
 
 // Every row of the table, fed alone, decodes to its own key (rows whose
 // sequence appears twice give the later row's values; answers nothing).
+// Where the terminal has focus reports, the SCO keys "\e[I" and "\e[O" are
+// those instead.
 TEST_F(KeyTableRows, EachRowDecodesToItsKey)
 {
-    StartKeyboard();
+  for (const char* term : {"xterm-256color", "ansi"}) {
+    StartKeyboard(term);
+    const bool focusReports = TerminalProfile().FocusReports;
     int checked = 0;
     for (size_t i = 0; i < KeySequenceCount; ++i) {
         const TKeySequence& k = KeySequences[i];
         if (std::strcmp(k.Sequence, "\033[M") == 0 || k.CharValue == 0x1B)
             continue; // the mouse report and the console Esc (a prefix)
+        if (focusReports && (std::strcmp(k.Sequence, "\033[I") == 0 || std::strcmp(k.Sequence, "\033[O") == 0))
+            continue;
         const TKeySequence* last = &k;
         for (size_t j = i + 1; j < KeySequenceCount; ++j)
             if (std::strcmp(KeySequences[j].Sequence, k.Sequence) == 0)
@@ -389,7 +542,9 @@ TEST_F(KeyTableRows, EachRowDecodesToItsKey)
         EXPECT_EQ(keys[0].VirtualScanCode >> 8, s) << "row " << i << " " << k.Sequence + 1;
         ++checked;
     }
-    EXPECT_GT(checked, 250);
+    EXPECT_GT(checked, 250) << term;
+    DoneKeyboard();
+  }
 }
 
 // ---- Poll, get and the closed input -------------------------------------------
@@ -476,13 +631,13 @@ TEST_F(KeyboardFrontEnd, MegabytePasteKeepsEveryCharacterAndTheKeyAfter)
     std::vector<TEnhancedKeyEvent> rest;
     while (KeyboardInputPending()) {
         const TEnhancedKeyEvent e = GetEnhancedKeyEvent();
-        if (e.Flags & kfPasted)
-            pasted += rest.empty() && e.VirtualScanCode == e.AsciiChar ? 1 : 0;
+        if ((e.Flags & kfPasted) && e.VirtualScanCode == e.AsciiChar)
+            pasted += rest.empty() ? 1 : 0;
         else if (!(e == NilEnhancedKeyEvent))
             rest.push_back(e);
     }
     EXPECT_EQ(pasted, text.size()); // the line breaks too
-    EXPECT_EQ(rest, (std::vector<TEnhancedKeyEvent>{Expected({0x1C0D, 0x0D, 0}), Expected({0x2C7A, 'z', 0})}));
+    EXPECT_EQ(rest, (std::vector<TEnhancedKeyEvent>{Expected(Enter), Expected({0x2C7A, 'z', 0})}));
     EXPECT_FALSE(KeyboardPasting());
 }
 

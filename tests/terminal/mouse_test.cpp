@@ -388,6 +388,25 @@ TEST_F(MouseTracking, SgrOnlyDisabledByExactlyOne)
     Output();
 }
 
+// SGR reports are switched off by either name of the setting.
+TEST_F(MouseTracking, SgrDisabledByEitherName)
+{
+    struct Case { const char* korvane; const char* zem; bool sgr; } cases[] = {
+        {nullptr, nullptr, true}, {"1", nullptr, false}, {nullptr, "1", false},
+        {"0", "1", false},        {"1", "0", false},     {"yes", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        term_.Set("rxvt");
+        korvaneSgr_.Set(c.korvane);
+        sgr_.Set(c.zem);
+        InitMouse();
+        EXPECT_EQ(Output(), c.sgr ? "\033[?1000h\033[?1006h" : "\033[?1000h")
+            << (c.korvane ? c.korvane : "-") << " " << (c.zem ? c.zem : "-");
+        DoneMouse();
+        Output();
+    }
+}
+
 TEST_F(MouseTracking, NoTrackingOnTheConsoleName)
 {
     term_.Set("linux");

@@ -115,6 +115,51 @@ TEST(TerminalDriver, CursorMovementsBetweenChangedCells)
     EXPECT_BYTES("\e[C" + kFirst + "ab\e[4Cc\r\nd\e[4Ce\e[3;2Hg   f\e[3D", s.Update());
 }
 
+// The bytes of an update depend only on the frame and on the terminal
+// state the driver carries (cursor, rendition, wrap, what is shown), not
+// on what earlier updates happened to leave behind: after a clear, which
+// sets that state, the same frame gives the same bytes whatever came
+// before.
+TEST(TerminalDriver, TheSameFrameAfterDifferentHistoriesGivesTheSameBytes)
+{
+    struct History {
+        const char* name;
+        void (*draw)(Screen&);
+    };
+    const History histories[] = {
+        {"none", [](Screen&) {}},
+        {"blanks on blue", [](Screen& s) { for (int x = 0; x < 8; ++x) s.Set(x, 1, u" ", 7, 1); }},
+        {"underlined blanks", [](Screen& s) { for (int x = 2; x < 9; ++x) s.Set(x, 0, u" ", 3, 0, evaUnderlined); }},
+        {"blanks then text", [](Screen& s) {
+             for (int x = 0; x < 4; ++x) s.Set(x, 2, u" ", 1, 6);
+             s.Set(4, 2, u"k", 14, 6);
+         }},
+        {"a wide and an uncertain cluster", [](Screen& s) {
+             s.Set(0, 0, u"打");
+             s.Set(4, 1, u"\U0001F468\u200D\U0001F469");
+         }},
+    };
+    std::string first;
+    for (const History& h : histories) {
+        Screen s("xterm", "C.UTF-8", 12, 3);
+        s.Set(0, 0, u"x"); // switches wrap off, which is carried by design
+        s.Update();
+        h.draw(s);
+        s.Update();
+        ClearScreen();
+        s.pty.Drain();
+        s.Set(1, 2, u"g");
+        s.Set(5, 2, u"f");
+        s.Set(9, 1, u"h", 2, 0);
+        CursorX = 3;
+        CursorY = 2;
+        const std::string bytes = s.Update();
+        if (first.empty())
+            first = bytes;
+        EXPECT_BYTES(first, bytes) << h.name;
+    }
+}
+
 TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
 {
     Screen s("xterm", "C.UTF-8", 10, 4);
@@ -446,6 +491,42 @@ TEST(TerminalDriver, ZeroSizeAndWideTerminals)
         EXPECT_EQ(10, ScreenHeight);
         s.Update(true);
     }
+}
+
+// A terminal may report any size up to 65535 x 65535; the screen uses at
+// most kMaxScreenColumns x kMaxScreenRows of it, at start-up and when the
+// terminal is resized, so the buffers stay small.
+TEST(TerminalDriver, HugeReportedSizesAreCapped)
+{
+    struct Case {
+        int columns, rows;
+        int width, height;
+    };
+    const Case cases[] = {
+        {65535, 65535, kMaxScreenColumns, kMaxScreenRows},
+        {80, 5000, 80, kMaxScreenRows},
+        {500, 1000, kMaxScreenColumns, 1000},
+        {100, 999, 100, 999},
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", c.columns, c.rows);
+        EXPECT_EQ(c.width, ScreenWidth) << c.columns << " x " << c.rows;
+        EXPECT_EQ(c.height, ScreenHeight) << c.columns << " x " << c.rows;
+        EXPECT_EQ(size_t(c.width) * size_t(c.height), EnhancedVideoBuf.size());
+    }
+    // Resized to a huge size: the mode the program asks for (the terminal's
+    // size) is taken, capped.
+    Screen s("xterm", "C.UTF-8", 80, 25);
+    s.pty.Resize(300, 40000);
+    TVideoMode m{300, 40000, true};
+    EXPECT_TRUE(SetVideoMode(m));
+    EXPECT_EQ(kMaxScreenColumns, ScreenWidth);
+    EXPECT_EQ(kMaxScreenRows, ScreenHeight);
+    EXPECT_EQ(size_t(kMaxScreenColumns) * kMaxScreenRows, EnhancedVideoBuf.size());
+    ClearScreen(); // else the next update writes every cell
+    s.pty.Drain();
+    s.Set(3, kMaxScreenRows - 1, u"z");
+    EXPECT_NE(std::string::npos, s.Update().find('z'));
 }
 
 TEST(TerminalDriver, CursorShapeIsSentOnlyOnChange)

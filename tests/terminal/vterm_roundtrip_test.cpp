@@ -11,6 +11,7 @@
 #include "support/param_name.h"
 #include "support/pty_terminal.h"
 #include "support/vterm_terminal.h"
+#include "support/xtermjs_screen.h"
 #include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
@@ -25,6 +26,7 @@ using test::kDefaultColour;
 using test::ScopedEnv;
 using test::VtermCell;
 using test::VtermScreen;
+using test::XtermJsScreen;
 
 std::string Utf8(std::u16string_view s)
 {
@@ -456,8 +458,10 @@ void PrintTo(const RoundTripCase& c, std::ostream* os)
 
 class VtermRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
-// Compares the whole screen; returns the first differences found.
-std::string CompareScreen(const Family& family, const VtermScreen& vt)
+// Compares the whole screen of an emulator (VtermScreen, XtermJsScreen);
+// returns the first differences found.
+template <class Emulator>
+std::string CompareScreen(const Family& family, const Emulator& vt)
 {
     std::string out;
     int reported = 0;
@@ -558,6 +562,62 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
     }
 }
 
+
+// The same frames through the headless xterm.js terminal. It answers the
+// synchronized-output request (so the updates go out bracketed) but not the
+// margins request, so the margins stay unused.
+class XtermJsRoundTrip : public testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(XtermJsRoundTrip, TerminalShowsTheCellBuffer)
+{
+    const RoundTripCase& k = GetParam();
+    ScopedEnv term("TERM", k.family.term);
+    ScopedEnv lang("LANG", k.family.lang);
+    ScopedEnv lcAll("LC_ALL", nullptr);
+    ScopedEnv colorTerm("COLORTERM", nullptr);
+    DrainedPty pty(k.columns, k.rows);
+    XtermJsScreen xt(k.columns, k.rows);
+
+    InstallTerminalDriver();
+    ErrorCode = 0;
+    InitKeyboard(); // raw input, so the driver asks and hears the answers
+    InitEnhancedVideo();
+    ASSERT_EQ(ErrorCode, 0);
+    xt.Feed(pty.Collect());
+    pty.Type(xt.TakeAnswers());
+    while (WaitForInput(100) && KeyboardInputPending())
+        GetEnhancedKeyEvent();
+    EXPECT_TRUE(SynchronizedOutput());
+    EXPECT_FALSE(LeftRightMarginsUsable());
+    xt.Read();
+    EXPECT_TRUE(xt.AltScreen());
+
+    Painter painter(k.seed, k.family.utf8, k.kinds);
+    int synchronized = 0;
+    for (int frame = 0; frame < k.frames; ++frame) {
+        painter.Frame();
+        const bool force = frame % 37 == 36;
+        UpdateScreen(force);
+        const std::string bytes = pty.Collect();
+        synchronized += bytes.find("\e[?2026h") != std::string::npos;
+        xt.Feed(bytes);
+        xt.Read();
+        const std::string diff = CompareScreen(k.family, xt);
+        if (!diff.empty()) {
+            ADD_FAILURE() << "frame " << frame << (force ? " (forced)" : "") << ", " << bytes.size() << " bytes:\n"
+                          << diff << "bytes: " << Escaped(bytes);
+            break;
+        }
+    }
+    EXPECT_GT(synchronized, 0);
+    DoneEnhancedVideo();
+    DoneKeyboard();
+    xt.Feed(pty.Collect());
+    xt.Read();
+    EXPECT_FALSE(xt.AltScreen());
+    EXPECT_TRUE(xt.CursorVisible());
+}
+
 const Family xterm256{"xterm-256color", "C.UTF-8", false, true};
 const Family linuxUtf8{"linux", "en_US.UTF-8", true, true};
 const Family xtermLatin1{"xterm", "C", false, false};
@@ -573,6 +633,12 @@ INSTANTIATE_TEST_SUITE_P(Families, VtermRoundTrip,
                                          RoundTripCase{xterm256, 80, 25, 400, 8, kOddClusters},
                                          RoundTripCase{xterm256, 120, 40, 400, 9, kAnswers | kSpecialTexts},
                                          RoundTripCase{xterm256, 240, 60, 150, 10, kAnswers}),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(XtermFamily, XtermJsRoundTrip,
+                         testing::Values(RoundTripCase{xterm256, 80, 25, 300, 11},
+                                         RoundTripCase{xterm256, 240, 60, 120, 12},
+                                         RoundTripCase{xterm256, 120, 40, 200, 13, kSpecialTexts}),
                          CaseName);
 
 } // namespace

@@ -475,3 +475,16 @@ TEST(Redraw, PutInFrontOfOwnNextViewDoesNothing)
     EXPECT_EQ(a->Owner, s.desk);
     EXPECT_EQ(s.desk->First(), a);
 }
+
+TEST(Drawing, WritingMarksOnlyTheScreenRowsWritten)
+{
+    ViewScene s(20, 8);
+    FillView* v = s.Add(new FillView(TRect(3, 2, 9, 5), u'v', 0x17));
+    EnhancedVideoBuf.SetColumns(20);
+    EnhancedVideoBuf.ClearMarks();
+    v->DrawView();
+    std::string marks;
+    for (size_t r = 0; r < 8; ++r)
+        marks += EnhancedVideoBuf.RowMarked(r) ? '1' : '0';
+    EXPECT_EQ("00111000", marks);
+}

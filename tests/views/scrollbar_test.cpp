@@ -194,10 +194,10 @@ TEST(ScrollBarMouse, DraggingTheIndicator)
         int32_t value;
         int clicked;
     } cases[] = {
-        {"to row 5", {Mouse(evMouseMove, 5, 3), Mouse(evMouseMove, 5, 5), Mouse(evMouseUp, 5, 5)}, 50, 2},
-        {"to the last row", {Mouse(evMouseMove, 5, 9), Mouse(evMouseUp, 5, 9)}, 90, 2},
+        {"to row 5", {Mouse(evMouseMove, 5, 3), Mouse(evMouseMove, 5, 5), Mouse(evMouseUp, 5, 5)}, 57, 2},
+        {"to the last row", {Mouse(evMouseMove, 5, 9), Mouse(evMouseUp, 5, 9)}, 100, 2},
         {"out of the bar snaps back", {Mouse(evMouseMove, 5, 5), Mouse(evMouseMove, 9, 5), Mouse(evMouseUp, 9, 5)},
-         50, 2},
+         57, 2},
         {"not moved", {Mouse(evMouseUp, 5, 2)}, 20, 1},
     };
     for (const Case& c : cases) {
@@ -211,7 +211,8 @@ TEST(ScrollBarMouse, DraggingTheIndicator)
         sc.log->seen.clear();
         TEvent down = Mouse(evMouseDown, 5, 2);
         sc.s.root->HandleEvent(down);
-        EXPECT_EQ(bar->Value, c.value) << c.name; // (100 * row + 5) div 10
+        // On the scale the indicator is drawn on: (100 * (row - 1) + 3) div 7.
+        EXPECT_EQ(bar->Value, c.value) << c.name;
         EXPECT_EQ(sc.log->Count(cmScrollBarClicked), c.clicked) << c.name;
         EXPECT_EQ(down.What, evNothing) << c.name;
     }
@@ -222,12 +223,17 @@ TEST(ScrollBarMouse, DraggingAHugeRangeNeitherOverflowsNorLeavesIt)
     Scene sc;
     auto* bar = sc.s.Add(new TScrollBar(TRect(0, 2, 12, 3)));
     bar->SetParams(INT32_MIN, INT32_MIN, INT32_MAX, 1, 1);
-    sc.s.root->Script({Mouse(evMouseMove, 11, 2), Mouse(evMouseUp, 11, 2)});
+    sc.s.root->Script({Mouse(evMouseMove, 5, 2), Mouse(evMouseUp, 5, 2)});
     TEvent down = Mouse(evMouseDown, 1, 2);
     sc.s.root->HandleEvent(down);
-    // Cell 11 of a bar measured as 12: (range * 11 + 6) div 12 + Min.
+    // Cell 5 of the indicator's cells 1 .. 10: (range * 4 + 4) div 9 + Min.
     const int64_t range = int64_t(INT32_MAX) - INT32_MIN;
-    EXPECT_EQ(bar->Value, int32_t((range * 11 + 6) / 12 + INT32_MIN));
+    EXPECT_EQ(bar->Value, int32_t((range * 4 + 4) / 9 + INT32_MIN));
+    // The last cell (the arrow) is past the indicator's end: Max.
+    sc.s.root->Script({Mouse(evMouseMove, 11, 2), Mouse(evMouseUp, 11, 2)});
+    down = Mouse(evMouseDown, 5, 2);
+    sc.s.root->HandleEvent(down);
+    EXPECT_EQ(bar->Value, INT32_MAX);
     // Stepping past the end stays in the range.
     bar->SetParams(INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MAX);
     TEvent key = KeyDown(kbRight);
@@ -360,4 +366,53 @@ TEST(ScrollBarIds, BarsOfOneIdFollowEachOther)
     foreign.Id = 3;
     a->HandleEvent(foreign);
     EXPECT_EQ(foreign.What, evCommand);
+}
+
+// Dragged past either end of its bar, along the bar, the indicator stays at
+// that end and the value is Min or Max there and on the release; every cell
+// between gives a value drawn at that very cell.
+TEST(ScrollBarMouse, DraggingPastTheEndsStaysAtTheEnds)
+{
+    struct Case {
+        const char* name;
+        bool vertical;
+        int32_t to; // along the bar, in the bar's coordinates
+        int32_t value, pos;
+    } cases[] = {
+        {"vertical, past the bottom", true, 14, 100, 8},  {"vertical, on the down arrow", true, 9, 100, 8},
+        {"vertical, past the top", true, -5, 0, 1},       {"vertical, on the up arrow", true, 0, 0, 1},
+        {"horizontal, past the right", false, 30, 100, 8}, {"horizontal, past the left", false, -3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Scene sc;
+        // A bar of 10 cells at (5, 0) (vertical) or (0, 5) (horizontal).
+        auto* bar = sc.s.Add(new TScrollBar(c.vertical ? TRect(5, 0, 6, 10) : TRect(0, 5, 10, 6)));
+        bar->SetParams(50, 0, 100, 10, 1);
+        const int32_t start = bar->GetPos();
+        auto at = [&](int32_t along) { return c.vertical ? TPoint{5, along} : TPoint{along, 5}; };
+        const TPoint from = at(start), to = at(c.to);
+        sc.s.root->Script({Mouse(evMouseMove, to.X, to.Y), Mouse(evMouseMove, to.X, to.Y), Mouse(evMouseUp, to.X, to.Y)});
+        sc.log->seen.clear();
+        TEvent down = Mouse(evMouseDown, from.X, from.Y);
+        sc.s.root->HandleEvent(down);
+        // Straight to the end and kept there: no value in between.
+        for (const auto& e : sc.log->seen) {
+            if (e.command == cmScrollBarChanged) {
+                EXPECT_EQ(e.data, c.value) << c.name;
+            }
+        }
+        EXPECT_EQ(sc.log->Count(cmScrollBarChanged), 1) << c.name;
+        EXPECT_EQ(bar->Value, c.value) << c.name;
+        EXPECT_EQ(bar->GetPos(), c.pos) << c.name;
+    }
+
+    for (int32_t cell = 1; cell <= 8; ++cell) {
+        Scene sc;
+        auto* bar = sc.s.Add(new TScrollBar(TRect(5, 0, 6, 10)));
+        bar->SetParams(0, 0, 1000, 10, 1);
+        sc.s.root->Script({Mouse(evMouseMove, 5, cell), Mouse(evMouseUp, 5, cell)});
+        TEvent down = Mouse(evMouseDown, 5, 1);
+        sc.s.root->HandleEvent(down);
+        EXPECT_EQ(bar->GetPos(), cell) << cell;
+    }
 }
