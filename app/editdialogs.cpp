@@ -10,6 +10,7 @@
 #include "dialogs/button.h"
 #include "dialogs/cluster.h"
 #include "dialogs/dialog.h"
+#include "dialogs/filedialog.h"
 #include "dialogs/inputline.h"
 #include "dialogs/label.h"
 #include "dialogs/sitem.h"
@@ -122,6 +123,17 @@ uint16_t ExecFindDialog(TDialog* d, TFindDialogRec& rec)
     return result;
 }
 
+std::string ChooseFileToOpen()
+{
+    if (!Application)
+        return {};
+    TFileDialogRec rec;
+    auto* d = new TFileDialog(u"*", u"Open a file", u"~N~ame", fdOpenButton, hiEditorFiles);
+    if (Application->ExecuteDialog(d, &rec) == cmCancel)
+        return {};
+    return rec.Path;
+}
+
 uint16_t StdEditorDialog(int dialog, void* info)
 {
     switch (dialog) {
@@ -140,14 +152,18 @@ uint16_t StdEditorDialog(int dialog, void* info)
         return Box(NameOf(*static_cast<std::string*>(info)) + u" has changed on disk. Overwrite it?",
                    mfWarning | mfYesButton | mfNoButton);
     case edSaveAs: {
+        // The file dialog asks before it lets a file be replaced.
         auto* path = static_cast<std::string*>(info);
-        std::u16string name = DecodeBytes(*path);
-        // The file dialog takes this place once there is one.
-        const uint16_t result = InputBox(u"Save file as", u"~N~ame", name, 255);
-        if (result != cmCancel) {
-            path->clear();
-            AppendUtf8(*path, name);
-        }
+        if (!Application)
+            return cmCancel;
+        TFileDialogRec rec;
+        const size_t slash = path->rfind('/');
+        rec.Name = DecodeBytes(slash == std::string::npos ? *path : path->substr(slash + 1));
+        auto* d = new TFileDialog(u"", u"Save file as", u"~N~ame", fdSaveButton, hiEditorFiles,
+                                  slash == std::string::npos ? std::string() : path->substr(0, slash + 1));
+        const uint16_t result = Application->ExecuteDialog(d, &rec);
+        if (result != cmCancel)
+            *path = rec.Path;
         return result;
     }
     case edFind:

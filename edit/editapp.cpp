@@ -3,7 +3,6 @@
 #include "app/desktop.h"
 #include "app/editdialogs.h"
 #include "app/editwindow.h"
-#include "app/inputbox.h"
 #include "app/stdmenus.h"
 #include "menus/menus.h"
 #include "menus/menuview.h"
@@ -94,16 +93,10 @@ void TEditApp::HandleEvent(TEvent& event)
     case cmNew:
         OpenEditor("");
         break;
-    case cmOpen: {
-        // The file dialog takes this place once there is one.
-        std::u16string name;
-        if (InputBox(u"Open file", u"~N~ame", name, 255) != cmCancel && !name.empty()) {
-            std::string path;
-            AppendUtf8(path, name);
+    case cmOpen:
+        if (const std::string path = ChooseFileToOpen(); !path.empty())
             OpenEditor(path);
-        }
         break;
-    }
     case cmSaveAll:
         Desktop->ForEach([](TView* v) {
             if (auto* w = dynamic_cast<TEditWindow*>(v); w && w->Editor->Modified())

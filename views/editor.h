@@ -38,7 +38,8 @@ enum : uint16_t {
 enum : int {
     edReadError,     // TEditorFileError*: a file could not be read
     edWriteError,    // TEditorFileError*: a file could not be saved
-    edSaveAs,        // std::string*: the path to save under (in and out)
+    edSaveAs,        // std::string*: the path to save under (in and out); a
+                     // file there is replaced: the dialog has asked first
     edSaveModify,    // std::string*: save the changes? cmYes, cmNo, cmCancel
     edChangedOnDisk, // std::string*: the file changed on disk; cmYes overwrites
     edFind,          // TFindDialogRec*

@@ -136,3 +136,33 @@ TEST(EditE2E, FindAndGotoLineDialogs)
 }
 
 } // namespace
+
+namespace {
+
+// F3 opens a second file through the file dialog, in a window of its own;
+// Save as writes the text under a new name and the title follows.
+TEST(EditE2E, OpenAndSaveAsThroughTheFileDialog)
+{
+    EditFiles f("first\n");
+    std::ofstream(f.dir + "/other.txt", std::ios::binary) << "other\n";
+    EditPane pane(f);
+    Screen s;
+    ASSERT_TRUE(pane.Line(2, "first", &s)) << Dump(s);
+    pane.Keys({"F3"});
+    ASSERT_TRUE(pane.Shows("Open a file", &s)) << Dump(s);
+    pane.Type(f.dir + "/other.txt");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Row(1, "other.txt ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.Line(2, "other", &s)) << Dump(s);
+    pane.Keys({"X", "M-f", "a"});
+    ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
+    pane.Type(f.dir + "/copy.txt");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Row(1, "copy.txt ", &s)) << Dump(s);
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(f.dir + "/copy.txt"), "Xother\n");
+    EXPECT_EQ(ReadFile(f.dir + "/other.txt"), "other\n");
+}
+
+} // namespace

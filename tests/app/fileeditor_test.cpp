@@ -305,11 +305,16 @@ TEST_F(FileEditors, NewFilesSaveAsAndTheTitle)
     EXPECT_EQ(ReadFile(dir / "fresh.txt"), "new");
     TObject::Free(e);
 
-    // Save as over another existing file asks first.
+    // A cancelled save as changes nothing; a failed one keeps the old name.
     WriteFile(dir / "other.txt", "keep");
     Dialogs::saveAsName = (dir / "other.txt").string();
-    Dialogs::answers = {cmOK, cmNo};
+    Dialogs::answers = {cmCancel};
     EXPECT_FALSE(w->Editor->SaveAs());
     EXPECT_EQ(ReadFile(dir / "other.txt"), "keep");
+    fs::create_directory(dir / "sub");
+    Dialogs::saveAsName = (dir / "sub").string();
+    Dialogs::answers = {cmOK, cmOK};
+    EXPECT_FALSE(w->Editor->SaveAs());
     EXPECT_EQ(w->Editor->FileName, (dir / "named.txt").string());
+    EXPECT_EQ(w->Title, DecodeBytes((dir / "named.txt").string()));
 }
