@@ -4,6 +4,7 @@
 #include "app/editdialogs.h"
 #include "app/editwindow.h"
 #include "app/stdmenus.h"
+#include "dialogs/chdirdialog.h"
 #include "menus/menus.h"
 #include "menus/menuview.h"
 #include "menus/statusline.h"
@@ -14,10 +15,12 @@ namespace korvane {
 
 namespace {
 
+constexpr uint8_t hiEditorDirs = 41;
+
 // The commands that only an editor can act on: each focused editor enables
 // those it can do.
 const TCommandSet EditorCommands{cmSave, cmSaveAs, cmCut, cmCopy, cmPaste, cmClear, cmUndo, cmRedo,
-                                 cmFind, cmReplace, cmSearchAgain, cmGotoLine, cmChangeDir};
+                                 cmFind, cmReplace, cmSearchAgain, cmGotoLine};
 
 // The lowest window number 1..9 no window has, or none.
 int32_t FreeNumber()
@@ -96,6 +99,9 @@ void TEditApp::HandleEvent(TEvent& event)
     case cmOpen:
         if (const std::string path = ChooseFileToOpen(); !path.empty())
             OpenEditor(path);
+        break;
+    case cmChangeDir:
+        ExecuteDialog(new TChDirDialog(0, hiEditorDirs), nullptr);
         break;
     case cmSaveAll:
         Desktop->ForEach([](TView* v) {

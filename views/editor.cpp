@@ -52,16 +52,20 @@ void TEditor::MarkSaved()
 const TEditor::TCheckpoints& TEditor::Checkpoints(size_t line, std::string_view text)
 {
     const size_t start = Buffer.LineStart(line);
-    if (check_.start == start && check_.version == version_)
+    if (check_.start == start && check_.version == version_ && check_.tabSize == TabSize)
         return check_;
     check_.start = start;
     check_.version = version_;
+    check_.tabSize = TabSize;
     check_.points.assign(1, {0, 0});
     TLineCells cells(text, 0, 0, TabSize);
     TLayoutCell c;
-    for (size_t n = 1; cells.Next(c); ++n)
+    check_.width = 0;
+    for (size_t n = 1; cells.Next(c); ++n) {
+        check_.width = c.Column + c.Width;
         if (n % 256 == 0)
-            check_.points.push_back({c.End, c.Column + c.Width});
+            check_.points.push_back({c.End, check_.width});
+    }
     return check_;
 }
 
@@ -246,8 +250,8 @@ void TEditor::Draw()
                 if (!c.Tab && c.Column >= left && end <= right)
                     row[size_t(c.Column - left)].SetText(c.Text);
             }
-            if (text.size() <= LongLine)
-                widest_ = std::max(widest_, end);
+            // Long lines are measured whole once, by their checkpoints.
+            widest_ = std::max(widest_, text.size() <= LongLine ? end : Checkpoints(line, text).width);
             // A selected line break shows as one selected cell.
             const size_t next = Buffer.LineNext(line);
             if (next > start + text.size() && start + text.size() >= selA && start + text.size() < selB &&

@@ -145,6 +145,8 @@ private:
     struct TCheckpoints {
         size_t start = size_t(-1);
         uint64_t version = 0;
+        int tabSize = 0;
+        int width = 0; // of the whole line
         std::vector<std::pair<size_t, int>> points; // byte in the line, column
     };
     TCheckpoints check_;
