@@ -5,7 +5,7 @@
 //     redraw in the middle of it (each under 1 ms), a search through all of
 //     it (under 0.3 s);
 //   - a 10 MB single line: one horizontal scroll step with its redraw
-//     (under 5 ms); opening it (which lays the line out once) apart.
+//     (under 5 ms), and a key typed in its middle; opening it apart.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -212,6 +212,16 @@ void BM_LongLineScrollStep(benchmark::State& state)
     state.counters["left_column"] = double(e->Delta.X);
 }
 BENCHMARK(BM_LongLineScrollStep)->Unit(benchmark::kMicrosecond);
+
+// A key typed in the middle of the 10 MB line, with the redraw.
+void BM_LongLineTypedKey(benchmark::State& state)
+{
+    Opened o(LongLineFile());
+    o.window->Editor->SetSelection(5000000, 5000000);
+    for (auto _ : state)
+        o.Key(0x2D78, u'x');
+}
+BENCHMARK(BM_LongLineTypedKey)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -284,3 +284,26 @@ TEST(Editor, LongLineColumnsStayExact)
     scene.Run({K(kbDown)});
     EXPECT_EQ(Show(*scene.editor), line + "\nshort|");
 }
+
+// Edits in a long line keep its columns equal to a fresh layout of the
+// line: the column checkpoints after an edit are laid down again, those
+// before it kept (a combining mark put in joins the cell before it).
+TEST(Editor, LongLineEditsKeepColumnsExact)
+{
+    std::string line;
+    for (int i = 0; i < 20000; ++i)
+        line += "a\t\xe6\x89\x93";
+    EditorScene scene("|" + line);
+    TEditor* e = scene.editor;
+    scene.Run({K(kbEnd)});
+    for (size_t k = 0; k < 12; ++k) {
+        const size_t pos = (k * 7919 % 20000) * 5 + 1; // after an "a"
+        e->SetSelection(pos, pos);
+        e->InsertText(k % 2 ? "\xcc\x81" : "\xe6\x89\x93");
+        const std::string now = e->Text();
+        ASSERT_EQ(e->ColumnOf(now.size()), LineWidth(now, 8)) << k;
+        ASSERT_EQ(e->ColumnOf(pos / 2 / 5 * 5), ColumnOfByte(now, pos / 2 / 5 * 5, 8)) << k;
+    }
+    e->Undo();
+    EXPECT_EQ(e->ColumnOf(e->Text().size()), LineWidth(e->Text(), 8));
+}
