@@ -7,11 +7,15 @@
 // all the furthest text reached. The line index kept through the edits equals one
 // built afresh, and the text saved to a file and read back is byte-exact.
 //
+// The caret's column always equals that of a fresh layout of its line
+// (long lines are laid out from checkpoints).
+//
 // Input: a choice of starting text, then steps of one operation byte and
 // its arguments.
 #include <unistd.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -28,9 +32,18 @@ namespace {
 // Pieces of text that the buffer and the layout treat specially.
 const char* const kPieces[] = {
     "a", "Z", " ", "\n", "\r", "\r\n", "\t", "\xff", "\xc3", "\xc3\xa9", "\xe6\x89\x93", "e\xcc\x81", "\xcc\x81",
-    "\xf0\x9f\x98\x80", "\xed\xa0\x80", std::string("\0", 1).c_str(), "word", "\xef\xbb\xbf",
+    "\xf0\x9f\x98\x80", "\xed\xa0\x80", "" /* a NUL byte */, "word", "\xef\xbb\xbf",
 };
-const char* const kStarts[] = {"", "one\ntwo\n", "a\r\nb\r\n", "cr\rcr\r", "no end", "\xff\xfe\t\xe6\x89\x93\n"};
+const char* const kStarts[] = {"", "one\ntwo\n", "a\r\nb\r\n", "cr\rcr\r", "no end", "\xff\xfe\t\xe6\x89\x93\n", ""};
+
+// A line long enough for the editor's column checkpoints.
+std::string LongLine()
+{
+    std::string s;
+    while (s.size() < 9000)
+        s += "ab\t\xe6\x89\x93" "e\xcc\x81 ";
+    return s + "\nshort\n";
+}
 
 std::string Piece(TByteReader& in)
 {
@@ -66,7 +79,8 @@ void CheckIndex(TEditor& e)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TByteReader in(data, size);
-    const std::string start = kStarts[in.Below(sizeof kStarts / sizeof kStarts[0])];
+    const unsigned which = in.Below(sizeof kStarts / sizeof kStarts[0]);
+    const std::string start = which == 6 ? LongLine() : kStarts[which];
     TEditor* e = new TEditor(TRect(0, 0, 20, 6), nullptr, nullptr, nullptr);
     e->SetText(start);
     std::string model = start;
@@ -157,6 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         }
         Check(e->Text() == model, "text and model differ");
+        // The caret's column, however the checkpoints stand, is that of a
+        // fresh layout of its line.
+        const size_t line = e->Buffer.LineOf(e->CurPos), ls = e->Buffer.LineStart(line);
+        const std::string text = e->Buffer.Text(ls, e->Buffer.LineEnd(line));
+        Check(e->ColumnOf(e->CurPos) == ColumnOfByte(text, std::min(e->CurPos - ls, text.size()), e->TabSize),
+              "caret column");
         Check(e->CurPos <= model.size() && e->Anchor <= model.size(), "caret outside the text");
     }
     CheckIndex(*e);
