@@ -16,43 +16,13 @@
 #include <string>
 
 #include "app/editwindow.h"
-#include "terminal/video.h"
-#include "views/group.h"
+#include "bench/memory_screen.h"
 
 using namespace korvane;
 
 namespace {
 
-class Root : public TGroup {
-public:
-    Root() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight))
-    {
-        Buffer = &EnhancedVideoBuf;
-        State |= sfExposed | sfSelected | sfFocused | sfModal | sfActive;
-    }
-};
-
-struct Screen {
-    Screen()
-    {
-        GetVideoDriver(saved);
-        SetVideoDriver(TVideoDriver{});
-        ScreenWidth = 80;
-        ScreenHeight = 25;
-        EnhancedVideoBuf.assign(80 * 25, TEnhancedVideoCell());
-        OldEnhancedVideoBuf.assign(80 * 25, TEnhancedVideoCell());
-        root = new Root();
-    }
-    ~Screen()
-    {
-        TObject::Free(root);
-        SetVideoDriver(saved);
-    }
-    TVideoDriver saved;
-    Root* root;
-};
-
-// Resident and peak resident memory of the process, in bytes.
+// Resident memory of the process, in bytes.
 size_t Resident()
 {
     long pages = 0, resident = 0;
@@ -102,7 +72,7 @@ const std::string& LongLineFile()
 }
 
 struct Opened {
-    Screen screen;
+    bench::MemoryScreen screen{80, 25};
     TEditWindow* window;
     explicit Opened(const std::string& path)
     {
