@@ -238,6 +238,8 @@ TEST(Editor, ModifiedFollowsUndoAndTheIndicator)
     scene.Run(T(u"x"));
     EXPECT_TRUE(scene.editor->Modified());
     EXPECT_EQ(ind->Location, (TPoint{1, 1}));
+    EXPECT_EQ(scene.s.screen.Text(6).substr(0, 12), u"*───── 2:2 ─"); // a passive window's border
+    ind->SetState(sfActive, true);
     EXPECT_EQ(scene.s.screen.Text(6).substr(0, 12), u"*═════ 2:2 ═");
     scene.editor->MarkSaved();
     scene.Run({K(kbAltBack)});
