@@ -185,6 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(SaveFileAtomically(path, {e->Buffer.Front(), e->Buffer.Back()}) == 0, "save");
     std::vector<char> back;
     Check(ReadWholeFile(path, back) == 0 && std::string(back.begin(), back.end()) == model, "reload");
+    unlink(path.c_str());
     // All the way back and forth through the history (steps undone at the
     // end redone first).
     while (e->History.CanRedo())

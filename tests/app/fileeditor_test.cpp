@@ -193,10 +193,12 @@ TEST_F(FileEditors, AtomicSaveErrorsLoseNothing)
     EXPECT_EQ(SaveFileAtomically((dir / "missing" / "f").string(), {"x"}), ENOENT);
 
     // A file that may not be written, and one in a directory that may not be.
-    chmod(p.c_str(), 0644);
+    chmod(p.c_str(), 0444);
     EXPECT_EQ(SaveUnprivileged(p.string(), "x"), EACCES);
     chmod(p.c_str(), 0666);
+    chmod(dir.c_str(), 0555);
     EXPECT_EQ(SaveUnprivileged(p.string(), "x"), EACCES);
+    chmod(dir.c_str(), 0755);
     EXPECT_EQ(ReadFile(p), "original\n");
 
     // A full disk, as a file size limit gives it: the write fails midway.
