@@ -180,6 +180,7 @@ private:
     void Paste(TEvent& event);
     void NewLine();
     bool HandleKey(TEvent& event);
+    bool TypeKey(const TEvent& event);
     bool HandleCommand(uint16_t command);
     void HandleMouse(TEvent& event);
 };
