@@ -31,6 +31,9 @@ TFileList::TFileList(const TRect& bounds, int32_t aNumCols, TScrollBar* aScrollB
 
 void TFileList::NewListing(TDirListing&& listing, std::string_view focusName)
 {
+    // The name may be one of the entries about to be replaced.
+    const std::string focusCopy(focusName);
+    focusName = focusCopy;
     listing_ = std::move(listing);
     search_.clear();
     TopItem = 0;

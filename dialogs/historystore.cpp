@@ -163,26 +163,21 @@ void Rebuild()
     }
 }
 
-// Brings the index in line with the block.
+// Brings the index in line with the block (which exists).
 void Sync()
 {
-    if (shadowOf == HistoryBlock && HistoryBlock && HistoryUsed == int32_t(shadow.size()) &&
+    if (shadowOf == HistoryBlock && HistoryUsed == int32_t(shadow.size()) &&
         std::memcmp(HistoryBlock, shadow.data(), shadow.size()) == 0)
         return;
-    if (shadowOf != HistoryBlock || HistoryBlock || !shadow.empty()) {
-        Rebuild();
-        TakeShadow();
-    }
+    Rebuild();
+    TakeShadow();
 }
 
-// Removes the entry at position at of the index, and its bytes.
-void RemoveAt(size_t at)
+// Takes the entry at position at out of the index; its bytes are the
+// caller's.
+void ForgetAt(size_t at)
 {
     const TIndexed e = index[at];
-    const int32_t start = StartOf(e);
-    std::memmove(HistoryBlock + start, HistoryBlock + start + e.size, size_t(HistoryUsed - start - e.size));
-    HistoryUsed -= e.size;
-    goodEnd -= e.size;
     for (size_t i = at + 1; i < index.size(); ++i)
         index[i].rank -= e.size;
     auto range = byKey.equal_range(e.key);
@@ -193,6 +188,17 @@ void RemoveAt(size_t at)
         }
     --counts[e.id];
     index.erase(index.begin() + std::ptrdiff_t(at));
+}
+
+// Removes the entry at position at of the index, and its bytes.
+void RemoveAt(size_t at)
+{
+    const TIndexed e = index[at];
+    const int32_t start = StartOf(e);
+    std::memmove(HistoryBlock + start, HistoryBlock + start + e.size, size_t(HistoryUsed - start - e.size));
+    HistoryUsed -= e.size;
+    goodEnd -= e.size;
+    ForgetAt(at);
 }
 
 // Discards the oldest entry.
@@ -219,20 +225,36 @@ size_t PositionOf(uint64_t serial)
     return size_t(it - index.begin());
 }
 
-// Removes every entry of list id whose text is utf8.
-void RemoveEqual(uint8_t id, uint64_t key, const std::string& utf8)
+// The positions in the index of the entries of list id whose text is
+// utf8, newest first.
+std::vector<size_t> FindEqual(uint8_t id, uint64_t key, const std::string& utf8)
 {
-    std::vector<uint64_t> equal;
+    std::vector<size_t> equal;
     auto range = byKey.equal_range(key);
-    for (auto it = range.first; it != range.second; ++it)
-        equal.push_back(it->second);
-    for (uint64_t serial : equal) {
-        const size_t at = PositionOf(serial);
+    for (auto it = range.first; it != range.second; ++it) {
+        const size_t at = PositionOf(it->second);
         Entry e;
         if (ReadEntry(StartOf(index[at]), e) && e.id == id && size_t(e.length) == utf8.size() &&
             std::memcmp(HistoryBlock + e.text, utf8.data(), utf8.size()) == 0)
-            RemoveAt(at);
+            equal.push_back(at);
     }
+    std::sort(equal.rbegin(), equal.rend());
+    return equal;
+}
+
+// Writes the entry at offset 1.
+void WriteFront(uint8_t id, const std::string& utf8)
+{
+    uint8_t* p = HistoryBlock + 1;
+    *p++ = 0;
+    *p++ = id;
+    uint64_t n = utf8.size();
+    while (n >= 0x80) {
+        *p++ = uint8_t(0x80 | (n & 0x7F));
+        n >>= 7;
+    }
+    *p++ = uint8_t(n);
+    std::memcpy(p, utf8.data(), utf8.size());
 }
 
 // The position in the index of the index-th entry of list id, newest
@@ -294,26 +316,25 @@ void HistoryAdd(uint8_t id, const std::u16string& text)
     HistoryUsed = goodEnd; // whatever follows a damaged entry goes
 
     const uint64_t key = Key(id, reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
-    RemoveEqual(id, key, utf8);
-
-    // Discard the oldest entries until the new one fits.
     const int32_t size = int32_t(entrySize);
-    while (HistoryUsed + size > blockCapacity && !index.empty())
-        DiscardOldest();
-
-    std::memmove(HistoryBlock + 1 + size, HistoryBlock + 1, size_t(HistoryUsed - 1));
-    uint8_t* p = HistoryBlock + 1;
-    *p++ = 0;
-    *p++ = id;
-    uint64_t n = length;
-    while (n >= 0x80) {
-        *p++ = uint8_t(0x80 | (n & 0x7F));
-        n >>= 7;
+    const std::vector<size_t> equal = FindEqual(id, key, utf8);
+    if (equal.size() == 1 && index[equal[0]].size == size) {
+        // The same text entered again (the common case): its entry goes to
+        // the front, and only the newer entries before it move.
+        const int32_t start = StartOf(index[equal[0]]);
+        ForgetAt(equal[0]);
+        std::memmove(HistoryBlock + 1 + size, HistoryBlock + 1, size_t(start - 1));
+    } else {
+        for (size_t at : equal) // newest first: the positions before stay valid
+            RemoveAt(at);
+        // Discard the oldest entries until the new one fits.
+        while (HistoryUsed + size > blockCapacity && !index.empty())
+            DiscardOldest();
+        std::memmove(HistoryBlock + 1 + size, HistoryBlock + 1, size_t(HistoryUsed - 1));
+        HistoryUsed += size;
+        goodEnd = HistoryUsed;
     }
-    *p++ = uint8_t(n);
-    std::memcpy(p, utf8.data(), length);
-    HistoryUsed += size;
-    goodEnd = HistoryUsed;
+    WriteFront(id, utf8);
     Append(id, key, size, int64_t(HistoryUsed - 1) + discarded);
     TakeShadow();
 }

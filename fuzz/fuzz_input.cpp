@@ -86,8 +86,17 @@ struct TRows {
                 if (std::strlen(o) > std::strlen(k.Sequence) && std::strncmp(o, k.Sequence, std::strlen(k.Sequence)) == 0)
                     extended[i] = true;
             }
-            if (!repeated && k.ScanValue != 0 && k.CharValue != 0x1B && std::strcmp(k.Sequence, "\033[M") != 0)
+            // Focus reports ("\e[I", "\e[O") take the place of the rows
+            // of the same bytes on terminals that send them, and "\e]",
+            // "\e_" and "\e^" always begin a terminal's string.
+            const std::string seq = k.Sequence;
+            const bool other = seq == "\033[I" || seq == "\033[O" || seq == "\033]" || seq == "\033_" ||
+                               seq == "\033^" || seq == "\033[M";
+            if (!repeated && !other && k.ScanValue != 0 && k.CharValue != 0x1B)
                 usable.push_back(i);
+            // "\eX" and "\eP" begin a string when more follows at once.
+            if (seq == "\033X" || seq == "\033P")
+                extended[i] = true;
         }
     }
 };

@@ -13,9 +13,9 @@
 // Input: a configuration byte (bit 0: single-byte input instead of UTF-8;
 // bit 1: peek before every read; bit 2: rxvt instead of xterm), then
 // items: a typed character, a key sequence, a mouse report, a prefix key
-// (ESC, Ctrl+Z, Ctrl+W, Ctrl+A) with the character it modifies, a sequence
-// left unfinished followed by a long pause (UTF-8 input), or a chunk break
-// with its pause.
+// (ESC, Ctrl+Z, Ctrl+W, Ctrl+A) with the character it modifies, a
+// terminal's string (OSC, DCS, APC, PM, SOS), a sequence left unfinished
+// followed by a long pause (UTF-8 input), or a chunk break with its pause.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -38,6 +38,12 @@ const char* const kSequences[] = {
 };
 const char* const kMouseReports[] = {
     "\033[M !!", "\033[M#((", "\033[<0;10;5M", "\033[<0;10;5m", "\033[<64;3;3M", "\033[<35;80;25M",
+};
+
+// Strings terminals send: OSC with BEL and with ST, DCS, APC, PM, SOS.
+const char* const kStrings[] = {
+    "\033]11;rgb:0000/0000/0000\007", "\033]52;c;aGVsbG8=\033\\", "\033P>|xterm(379)\033\\", "\033P1$r0m\033\\",
+    "\033_Gi=1;OK\033\\", "\033^private\033\\", "\033Xstart of string\033\\", "\033]0;\007",
 };
 
 // Beginnings of sequences that stop there.
@@ -168,6 +174,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (!alt)
                     AppendUtf16(typedText, cp);
             }
+        } else if (kind >= 0xF0 && kind < 0xF8) {
+            // A terminal's string (an answer: colours, clipboard, version,
+            // graphics), ended by BEL or ST: it gives no key.
+            chunk += kStrings[kind % (sizeof kStrings / sizeof kStrings[0])];
         } else if (kind >= 0xF8 && !singleByte) {
             // A sequence the terminal never finished, then a pause longer
             // than the decoder waits: it gives no text, and what is typed

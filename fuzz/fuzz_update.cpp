@@ -7,7 +7,10 @@
 // vt220 or xterm; bit 2: the terminal confirms left and right margins; bit
 // 3: synchronized output), the width (10 + byte % 71) and the height
 // (2 + byte % 23), then operations, each an operation byte followed by its
-// arguments (see Run).
+// arguments (see Run). Among them: the terminal window resized (the
+// program changes the mode and updates), and other output that disturbed
+// the terminal, after which the driver forgets what it knew and updates
+// with Force.
 //
 // Left out because libvterm itself cannot hold them, not because the driver
 // would get them wrong: clusters libvterm draws at another width than their
@@ -81,8 +84,8 @@ private:
 
 class Run {
 public:
-    Run(Input& in, Output& out, std::string_view startup, bool designatesG1, bool brightViaBold)
-        : in_(in), out_(out), vt_(ScreenWidth, ScreenHeight, true), designatesG1_(designatesG1),
+    Run(Input& in, Output& out, test::DrainedPty& pty, std::string_view startup, bool designatesG1, bool brightViaBold)
+        : in_(in), out_(out), pty_(pty), vt_(ScreenWidth, ScreenHeight, true), designatesG1_(designatesG1),
           brightViaBold_(brightViaBold)
     {
         vt_.Feed(startup);
@@ -104,6 +107,14 @@ public:
                 break;
             case 6: Fill(); break;
             default:
+                if ((op & 0x30) == 0x10) {
+                    Resize();
+                    break;
+                }
+                if ((op & 0x30) == 0x20) {
+                    Disturb();
+                    break;
+                }
                 if (op & 8)
                     InvalidateTerminalState();
                 Update(false);
@@ -192,6 +203,44 @@ private:
                 Put(x, up ? y1 - 1 - k : y0 + k);
     }
 
+    // The terminal window changes size; the driver learns it through the
+    // mode change the program makes then, and the next update must show
+    // the buffer as it now is.
+    void Resize()
+    {
+        const int width = 10 + int(in_.Byte() % 71), height = 2 + int(in_.Byte() % 23);
+        pty_.Resize(width, height);
+        vt_.Resize(width, height);
+        TVideoMode mode{uint16_t(width), uint16_t(height), true};
+        if (!SetVideoMode(mode) || ScreenWidth != width || ScreenHeight != height)
+            __builtin_trap();
+        // What now stands in the last column keeps to what libvterm can show there.
+        for (int y = 0; y < ScreenHeight; ++y) {
+            TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(unsigned(ScreenWidth - 1), unsigned(y))];
+            if (designatesG1_ && test::LostInLastColumn(c.TextView()))
+                c.SetText(u"l");
+        }
+        if (CursorX >= ScreenWidth || CursorY >= ScreenHeight)
+            SetCursorPos(0, 0);
+        Update(in_.Byte() & 1);
+    }
+
+    // Something else wrote to the terminal (text, cursor moves, colours)
+    // and the driver is told to forget what it knew: the forced update
+    // that follows must put every cell right again.
+    void Disturb()
+    {
+        static const char* const kOthers[] = {
+            "\e[0mhello", "\e[1;31;44mred on blue\e[5;3H", "\e[2J\e[H$ ", "\e[7mX\e[27m\e[999;999H", "\r\nline\r\n",
+            "\e[38;5;200m\e[48;5;17mtext\e[4m\e[3m", "\e[K\e[1K\e[J",
+        };
+        const unsigned n = 1 + in_.Byte() % 3;
+        for (unsigned i = 0; i < n; ++i)
+            vt_.Feed(kOthers[in_.Byte() % std::size(kOthers)]);
+        InvalidateTerminalState();
+        Update(true);
+    }
+
     void Update(bool force)
     {
         UpdateScreen(force);
@@ -247,6 +296,7 @@ private:
 
     Input& in_;
     Output& out_;
+    test::DrainedPty& pty_;
     test::VtermScreen vt_;
     bool designatesG1_;
     bool brightViaBold_;
@@ -283,7 +333,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string startup = pty->Collect();
         const int terminal = TerminalOutputFd;
         TerminalOutputFd = output->WriteEnd();
-        Run run(in, *output, startup, TerminalTable != ttLinux, BrightViaBold);
+        Run run(in, *output, *pty, startup, TerminalTable != ttLinux, BrightViaBold);
         run.Go();
         TerminalOutputFd = terminal;
     }

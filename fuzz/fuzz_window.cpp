@@ -2,7 +2,9 @@
 // button and a label, on a screen in memory: every layout must end, every
 // mouse position (far off the screen included) and key must be survived,
 // and the mouse and keyboard loops of dragging and tracking must end when
-// their input does.
+// their input does. After the events the screen must be what a fresh,
+// full redraw of the same views draws: a view that changed without
+// drawing itself, or drew what it is not, shows up as a cell that differs.
 //
 // Input layout: the static text's width and height (1 + byte % 80, 1 + byte
 // % 25), one byte n, n bytes of UTF-8 for the static text (also the
@@ -11,6 +13,7 @@
 // beyond what a terminal reports) and a 16-bit key code (its low byte is
 // also the character and the command).
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "dialogs/button.h"
@@ -45,8 +48,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TButton* button = new TButton(TRect(2, 15, 14, 17), text, cmOK, bfDefault | bfGrabFocus);
     window->Insert(button);
     window->Insert(new TLabel(TRect(20, 15, 40, 16), text, button));
+    // Beneath it all a plain view, so that every cell is drawn by some view.
+    root->Insert(new TView(TRect(0, 0, TFuzzRoot::W, TFuzzRoot::H)));
     root->Insert(window);
+    root->Redraw();
     root->RunEvents();
+
+    const TEnhancedVideoBuf shown = EnhancedVideoBuf;
+    TEnhancedVideoCell stale;
+    stale.SetText(u"\u00A4");
+    EnhancedVideoBuf.assign(EnhancedVideoBuf.size(), stale);
+    root->Redraw();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (!(shown[i] == EnhancedVideoBuf[i])) {
+            std::fprintf(stderr, "cell (%zu, %zu) differs from a full redraw\n", i % TFuzzRoot::W, i / TFuzzRoot::W);
+            korvane::fuzz::Check(false, "the screen after the events is not what the views draw");
+        }
     TObject::Free(root);
     return 0;
 }

@@ -28,8 +28,9 @@
 //       other than TAB are dropped; each line break (CR LF, LF or a CR
 //       alone) comes as one pasted LF, and when the paste had any, one
 //       Enter (kbEnter, also with Flags kfPasted) follows its end (views of
-//       one line drop the LF keys and take the Enter). A paste whose end marker never comes ends after
-//       PasteTimeoutMs without input.
+//       one line drop the LF keys and take the Enter). A paste whose end
+//       marker never comes ends after PasteTimeoutMs without input
+//       (paste.h).
 //   KeyboardInputClosed()
 //       True once standard input has reached its end or failed for good (the
 //       terminal is gone). Nothing more is read and no key is reported; the
@@ -42,14 +43,21 @@
 //   GetKeyboardShiftState(), LegacyShiftState(), ConvertToLegacyKeyEvent(),
 //   KeyEventToString() and the other legacy helpers below.
 //
-// Testing: SetKeyboardInputSource() replaces the byte source (read and
-// wait-with-time-out); terminal/inputscript.h has a scripted source with
-// arrival times and its own clock, so decoding can be tested without a
-// terminal and without real pauses.
+// Testing: SetKeyboardInputSource() (bytesource.h) replaces the byte source
+// (read and wait-with-time-out); terminal/inputscript.h has a scripted
+// source with arrival times and its own clock, so decoding can be tested
+// without a terminal and without real pauses.
+//
+// The decoder's parts: the byte source (bytesource.h), the sequence tree
+// (sequencetree.h), the key queue (keyqueue.h), bracketed paste (paste.h),
+// control sequences and strings (controlsequence.h) and the key codes'
+// post-processing (keycodes.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <sys/types.h>
+
+#include "terminal/bytesource.h"
 
 namespace korvane {
 
@@ -144,6 +152,10 @@ const TKeyboardDriver& TerminalKeyboardDriver();
 void InitKeyboard();
 void DoneKeyboard();
 bool KeyboardStarted();
+// Puts the keyboard back as it was at program start (stopping it first):
+// the settings, the installed driver, the input source and every byte and
+// key read. For tests, which run one after another in one process.
+void ResetKeyboardState();
 // Hands the terminal back for a while (job control): the xterm meta mode and
 // the terminal settings found at start-up are restored, while the decoder
 // keeps its state and the input it has read. ResumeKeyboard takes the
@@ -169,15 +181,15 @@ std::string KeyEventToString(TKeyEvent K);
 uint8_t CharToScan(uint8_t c);
 
 // Code page of legacy character bytes above 127 (set to 437 by InitKeyboard).
-extern uint16_t KeyboardCodePage;
+extern uint16_t& KeyboardCodePage;
 // Set to 1011 when TranslateKeyEventUniCode has no driver slot.
-extern int32_t KeyboardErrorCode;
+extern int32_t& KeyboardErrorCode;
 
 // Prefix characters (0 = none). On ordinary terminals InitKeyboard sets each
 // still-zero one: Shift Ctrl+A (0x01), Alt Ctrl+Z (0x1A), Ctrl Ctrl+W (0x17).
-extern uint8_t AltPrefix;
-extern uint8_t CtrlPrefix;
-extern uint8_t ShiftPrefix;
+extern uint8_t& AltPrefix;
+extern uint8_t& CtrlPrefix;
+extern uint8_t& ShiftPrefix;
 
 // ---- Input condition and waiting ----------------------------------------------
 
@@ -203,7 +215,7 @@ constexpr int Utf8WaitMs = 50;
 // (anything else leaves the variable as it is); an application may set the
 // variable itself, after starting the keyboard when it wants to overrule the
 // environment.
-extern int EscDelayMs;
+extern int& EscDelayMs;
 constexpr int MaxEscDelayMs = 60000;
 // Milliseconds without input after which a paste whose end marker has not
 // come is taken as ended.
@@ -212,36 +224,5 @@ constexpr int PasteTimeoutMs = 500;
 constexpr int PasteMarkerWaitMs = 50;
 // True while pasted text is being read.
 bool KeyboardPasting();
-
-// ---- Byte source -------------------------------------------------------------
-
-// Where the key reader's bytes come from. The default reads TerminalInputFd
-// and waits with poll().
-struct TKeyboardInputSource {
-    // Reads up to count bytes: > 0 bytes read, 0 at the end of input, -1 on
-    // error with errno set (EINTR and EAGAIN are retried, anything else
-    // closes the input).
-    ssize_t (*Read)(void* Context, uint8_t* Buf, size_t Count) = nullptr;
-    // Waits at most TimeoutMs (-1: without limit) for input: 1 when a read
-    // would not block (data, end or error), 0 on time-out.
-    int (*Wait)(void* Context, int TimeoutMs) = nullptr;
-    void* Context = nullptr;
-    // Milliseconds on the clock the waits run by (the Esc delay and the
-    // paste time-out are measured on it); nullptr: the monotonic clock.
-    int64_t (*Now)(void* Context) = nullptr;
-};
-// nullptr restores the terminal source. Takes effect at once; buffered bytes
-// are kept.
-void SetKeyboardInputSource(const TKeyboardInputSource* Source);
-
-// ---- For the mouse report decoders -------------------------------------------
-
-// Next input byte, waiting at most waitMs when none is buffered; false when
-// none came (or the input is closed).
-bool KeyboardReadByte(uint8_t& b, int waitMs);
-// Puts a byte back; it is the next byte read.
-void KeyboardPutBackByte(uint8_t b);
-// Bytes read from the source but not yet decoded.
-size_t KeyboardBufferedBytes();
 
 } // namespace korvane

@@ -14,27 +14,47 @@ namespace korvane {
 
 namespace {
 
+// The mouse's state in one object: the default queue and the driver's
+// own; ResetMouseState puts it back as at program start.
+struct TMouseState {
+    // Default queue.
+    TMouseEvent Queue[MouseQueueSize];
+    int QueueRead = 0;
+    int QueueWrite = 0;
+    int QueueCount = 0;
+    TMouseEvent LastTaken{};
+    // Driver.
+    TMouseMode Mode = mmNone;
+    bool SgrDisabled = false;
+    TMouseEvent LastReport{}; // its Buttons are the buttons held for the next report
+    bool PointerVisible = false;
+    bool PointerHidden = false;
+
+    void ClearQueue()
+    {
+        QueueRead = QueueWrite = QueueCount = 0;
+        LastTaken = TMouseEvent{};
+    }
+    void Reset() { *this = TMouseState{}; }
+};
+TMouseState Ms;
+
 // ---- Default queue -------------------------------------------------------------
 
-TMouseEvent Queue[MouseQueueSize];
-int QueueRead = 0;
-int QueueWrite = 0;
-int QueueCount = 0;
-TMouseEvent LastTaken{};
+TMouseEvent (&Queue)[MouseQueueSize] = Ms.Queue;
+int& QueueRead = Ms.QueueRead;
+int& QueueWrite = Ms.QueueWrite;
+int& QueueCount = Ms.QueueCount;
 
-void ClearQueue()
-{
-    QueueRead = QueueWrite = QueueCount = 0;
-    LastTaken = TMouseEvent{};
-}
+void ClearQueue() { Ms.ClearQueue(); }
 
 // ---- Driver state ----------------------------------------------------------------
 
-TMouseMode Mode = mmNone;
-bool SgrDisabled = false;
-TMouseEvent LastReport{}; // its Buttons are the buttons held for the next report
-bool PointerVisible = false;
-bool PointerHidden = false;
+TMouseMode& Mode = Ms.Mode;
+bool& SgrDisabled = Ms.SgrDisabled;
+TMouseEvent& LastReport = Ms.LastReport;
+bool& PointerVisible = Ms.PointerVisible;
+bool& PointerHidden = Ms.PointerHidden;
 
 constexpr uint16_t WheelButtons = mbWheelUp | mbWheelDown;
 
@@ -377,6 +397,15 @@ void DoneMouse()
 
 bool MouseStarted() { return Started; }
 
+void ResetMouseState()
+{
+    if (Started)
+        DoneMouse();
+    Ms.Reset();
+    CurrentDriver = TerminalDriver;
+    Started = false;
+}
+
 uint8_t DetectMouse() { return CurrentDriver.DetectMouse ? CurrentDriver.DetectMouse() : 0; }
 
 void ShowMouse()
@@ -407,11 +436,11 @@ void GetTerminalMouseEvent(TMouseEvent& MouseEvent)
         TMouseEvent e = Queue[QueueRead];
         QueueRead = (QueueRead + 1) % MouseQueueSize;
         --QueueCount;
-        if (e.X != LastTaken.X || e.Y != LastTaken.Y)
+        if (e.X != Ms.LastTaken.X || e.Y != Ms.LastTaken.Y)
             e.Action = maMove;
-        if (e.Buttons != LastTaken.Buttons)
-            e.Action = (e.Buttons & ~LastTaken.Buttons) ? maPress : maRelease;
-        LastTaken = e;
+        if (e.Buttons != Ms.LastTaken.Buttons)
+            e.Action = (e.Buttons & ~Ms.LastTaken.Buttons) ? maPress : maRelease;
+        Ms.LastTaken = e;
         MouseEvent = e;
         return;
     }

@@ -64,6 +64,9 @@ const TMouseDriver& TerminalMouseDriver();
 void InitMouse();
 void DoneMouse();
 bool MouseStarted();
+// Puts the mouse back as at program start (stopping it first): the queue,
+// the driver's state and the installed driver. For tests.
+void ResetMouseState();
 uint8_t DetectMouse();
 void ShowMouse();
 void HideMouse();

@@ -69,6 +69,13 @@ struct TRestoreEntry {
 // Written only outside signal handlers.
 TRestoreEntry restore[rsCount];
 
+// Storage a slot grew out of stays here, reachable to the end (a handler
+// may still be reading it). Each replacement at least doubles the size, so
+// a slot never needs more entries than this.
+constexpr int MaxRetired = 48;
+char* retired[rsCount][MaxRetired];
+int retiredCount[rsCount];
+
 } // namespace
 
 void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes)
@@ -78,8 +85,11 @@ void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes)
     if (bytes.size() > e.capacity) {
         // Grown to at least twice the size: a few replacements at most.
         size_t capacity = std::max(bytes.size(), 2 * e.capacity);
+        char* old = e.bytes;
         e.bytes = new char[capacity];
         e.capacity = capacity;
+        if (old != e.inlineBytes && retiredCount[slot] < MaxRetired)
+            retired[slot][retiredCount[slot]++] = old;
     }
     std::memcpy(e.bytes, bytes.data(), bytes.size());
     e.length = bytes.size();

@@ -50,7 +50,8 @@ void TempTree::File(std::string_view name, std::string_view content) const
         std::perror("fopen");
         return;
     }
-    std::fwrite(content.data(), 1, content.size(), f);
+    if (!content.empty())
+        std::fwrite(content.data(), 1, content.size(), f);
     std::fclose(f);
 }
 

@@ -16,6 +16,7 @@
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
+#include "terminal/profile.h"
 #include "terminal/termio.h"
 
 namespace korvane::testing {
@@ -70,14 +71,17 @@ protected:
         savedPrefixes_[0] = AltPrefix;
         savedPrefixes_[1] = CtrlPrefix;
         savedPrefixes_[2] = ShiftPrefix;
-        AltPrefix = CtrlPrefix = ShiftPrefix = 0;
+        // Whatever an earlier test left: the input as at program start.
+        ResetMouseState();
+        ResetKeyboardState();
+        ResetTerminalProfile();
     }
 
     void TearDown() override
     {
-        DoneMouse();
-        DoneKeyboard();
-        SetKeyboardInputSource(nullptr);
+        ResetMouseState();
+        ResetKeyboardState();
+        ResetTerminalProfile();
         TerminalInputFd = savedIn_;
         TerminalOutputFd = savedOut_;
         close(nullFd_);

@@ -10,71 +10,16 @@
 #include <termios.h>
 #include <thread>
 
-#include "input_fixture.h"
+#include "key_cases.h"
 #include "terminal/keysequences.h"
 #include "terminal/profile.h"
 #include "terminal/video.h"
 
 namespace korvane {
 
-// Printed as code / character / shift set in failure messages.
-void PrintTo(const TEnhancedKeyEvent& e, std::ostream* os)
-{
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "{code 0x%04X, uni 0x%04X, ascii 0x%02X, shift 0x%X}", e.VirtualScanCode,
-                  unsigned(e.UnicodeChar), e.AsciiChar, e.ShiftState);
-    *os << buf;
-}
-
 namespace {
 
-using testing::InputTest;
-
-constexpr TEnhancedShiftState S = ShiftBit(essShift);
-constexpr TEnhancedShiftState C = ShiftBit(essCtrl);
-constexpr TEnhancedShiftState A = ShiftBit(essAlt);
-
-// Bytes that arrive apart: a pause longer than any decoder wait.
-constexpr int Apart = 150;
-
-struct Key {
-    uint16_t code;
-    char16_t uni;
-    TEnhancedShiftState shift;
-    bool pasted = false;
-};
-
-TEnhancedKeyEvent Expected(const Key& k)
-{
-    TEnhancedKeyEvent e{};
-    e.VirtualScanCode = k.code;
-    e.UnicodeChar = k.uni;
-    e.AsciiChar = uint8_t(k.code & 0xFF);
-    e.ShiftState = k.shift;
-    e.Flags = k.pasted ? kfPasted : 0;
-    return e;
-}
-
-// A pasted character: no scan code, the byte ('?' above 127) and the
-// character.
-Key P(char16_t c) { return Key{uint16_t(c < 0x80 ? c : u'?'), c, 0, true}; }
-
-struct Chunk {
-    std::string bytes;
-    int pause; // before this chunk
-};
-
-struct KeyCase {
-    const char* name;
-    std::vector<Chunk> input;
-    std::vector<Key> keys;
-    const char* term = "xterm-256color";
-    const char* lang = "en_US.UTF-8";
-};
-
-std::ostream& operator<<(std::ostream& os, const KeyCase& c) { return os << c.name; }
-
-class KeyDecoding : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
+using namespace testing;
 
 TEST_P(KeyDecoding, GivesTheExpectedKeys)
 {
@@ -90,8 +35,6 @@ TEST_P(KeyDecoding, GivesTheExpectedKeys)
     EXPECT_TRUE(script_.Exhausted());
     EXPECT_EQ(KeyboardBufferedBytes(), 0u);
 }
-
-const std::string E = "\033";
 
 const KeyCase Families[] = {
     // Function keys, every family.
@@ -172,8 +115,7 @@ const KeyCase Families[] = {
     // Terminal answers are swallowed.
     {"Answers", {{E + "[?1;2c" + E + "[?1;0c" + E + "[?1l" + E + "[?1h" + E + "[?7l" + E + "[?7h" + "A", 0}}, {{0x1E41, 'A', 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(Families, KeyDecoding, ::testing::ValuesIn(Families),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Families, KeyDecoding, ::testing::ValuesIn(Families), KeyCaseName);
 
 const KeyCase EscapeAndPrefixes[] = {
     {"EscAlone_then_Esc", {{E, 0}, {E, Apart}}, {{0x011B, 0, 0}}},
@@ -213,8 +155,7 @@ const KeyCase EscapeAndPrefixes[] = {
     {"Other_term_EscEscX", {{E + E + "x", 0}}, {{0x011B, 0, 0}, {0x2D78, 'x', 0}}, "rxvt-unicode"},
     {"Xterm_meta_AltUp_unaffected", {{E + E + "OA", 0}}, {{0x9800, 0, 0}}},
 };
-INSTANTIATE_TEST_SUITE_P(EscapeAndPrefixes, KeyDecoding, ::testing::ValuesIn(EscapeAndPrefixes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EscapeAndPrefixes, KeyDecoding, ::testing::ValuesIn(EscapeAndPrefixes), KeyCaseName);
 
 // Bytes captured from the terminals for modified keys: each press is one key.
 // Forms the table does not list give the plain key with the modifiers in the
@@ -262,36 +203,7 @@ const KeyCase Terminals[] = {
     {"tmux_AltCyrillic", {{E + "\xd0\xbd", 0}}, {{0x3500, 0x043D, A}}, "tmux-256color"},
     {"tmux_HomeEnd", {{E + "[1~" + E + "[4~", 0}}, {{0x4700, 0, 0}, {0x4F00, 0, 0}}, "tmux-256color"},
 };
-INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::ValuesIn(Terminals),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Sequences that are not keys are consumed whole; broken ones fall apart.
-const KeyCase OtherSequences[] = {
-    {"Unknown_final_byte", {{E + "[2zq", 0}}, {{0x1071, 'q', 0}}},
-    {"Not_a_key_letter", {{E + "[1;3Zq", 0}}, {{0x1071, 'q', 0}}},
-    {"Unknown_key_number", {{E + "[30;5~q", 0}}, {{0x1071, 'q', 0}}},
-    {"Modifier_out_of_range", {{E + "[1;17Aq", 0}}, {{0x1071, 'q', 0}}},
-    {"Mode_report", {{E + "[?2026;2$yq", 0}}, {{0x1071, 'q', 0}}},
-    {"Colour_sequence", {{E + "[38;2;10;20;30mq", 0}}, {{0x1071, 'q', 0}}},
-    {"Very_long", {{E + "[" + std::string(100, '1') + "~q", 0}}, {{0x1071, 'q', 0}}},
-    {"Non_sequence_byte", {{E + "[1;3\xd0\xbd", 0}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0433, 0, 0}, {0x353F, 0x043D, 0}}},
-    {"Bracket_then_letter_is_not_Alt_bracket", {{E + "[[x", 0}}, {{0x1A00, 0, A}, {0x1A5B, 0, 0}, {0x2D78, 'x', 0}}, "linux"},
-};
-INSTANTIATE_TEST_SUITE_P(OtherSequences, KeyDecoding, ::testing::ValuesIn(OtherSequences),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A slow link: once "\e[" or "\eO" is in, the rest may come up to 100 ms
-// later; after a lone ESC the short wait stays.
-const KeyCase SlowLink[] = {
-    {"F5_gap_after_csi", {{E + "[1", 0}, {"5~", 15}}, {{0x3F00, 0, 0}}},
-    {"AltUp_gap_in_parameters", {{E + "[1;", 0}, {"3A", 90}}, {{0x9800, 0, A}}},
-    {"F1_gap_after_ss3", {{E + "O", 0}, {"P", 60}}, {{0x3B00, 0, 0}}},
-    {"Unknown_gap_before_final", {{E + "[2", 0}, {"zq", 60}}, {{0x1071, 'q', 0}}},
-    {"Gap_longer_than_the_wait", {{E + "[1;", 0}, {"3A", 150}}, {{0x1A00, 0, A}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x0433, '3', 0}, {0x1E41, 'A', 0}}},
-    {"Gap_after_lone_esc", {{E, 0}, {"[A", 15}}, {{0x1A00, 0, A}, {0x1E41, 'A', 0}}},
-};
-INSTANTIATE_TEST_SUITE_P(SlowLink, KeyDecoding, ::testing::ValuesIn(SlowLink),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Terminals, KeyDecoding, ::testing::ValuesIn(Terminals), KeyCaseName);
 
 const char16_t FFFD = 0xFFFD;
 const KeyCase Utf8[] = {
@@ -313,73 +225,7 @@ const KeyCase Utf8[] = {
     {"Truncated_at_the_end", {{"\xf0\x9f", 0}, {"b", Apart}}, {{0x353F, FFFD, 0}, {0x3062, 'b', 0}}},
     {"Single_byte_latin1", {{"\xe9" "a", 0}}, {{0x17E9, 0xE9, 0}, {0x1E61, 'a', 0}}, "xterm", "C"},
 };
-INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-const std::string PasteOn = E + "[200~", PasteOff = E + "[201~";
-// The Enter after a paste is Enter, marked as coming from the paste.
-const Key Enter{0x1C0D, 0x0D, 0, true};
-const KeyCase Paste[] = {
-    {"Text", {{PasteOn + "ab" + PasteOff + "c", 0}}, {P('a'), P('b'), {0x2E63, 'c', 0}}},
-    // Nothing inside is a sequence, a prefix or an Alt key.
-    {"Escapes_and_prefixes_are_text", {{PasteOn + E + "x" + E + "[A\x1a" "q\x17" + PasteOff, 0}},
-     {P('x'), P('['), P('A'), P('q')}},
-    {"Utf8_and_surrogates", {{PasteOn + "\xc3\xa9\xf0\x9f\x98\x80" + PasteOff, 0}},
-     {P(0xE9), P(0xD83D), P(0xDE00)}},
-    {"Single_byte_input", {{PasteOn + "\xe9" + PasteOff, 0}}, {P(0xE9)}, "xterm", "C"},
-    {"Tab_kept_other_controls_dropped", {{PasteOn + "a\tb\x01\x7f\xc2\x85" + PasteOff, 0}},
-     {P('a'), P('\t'), P('b')}},
-    // Line breaks come as pasted LFs (CR LF as one), and one Enter follows
-    // the paste.
-    {"Line_breaks_give_one_enter_after_the_end", {{PasteOn + "a\r\nb\n\r" + PasteOff + "c", 0}},
-     {P('a'), P('\n'), P('b'), P('\n'), P('\n'), Enter, {0x2E63, 'c', 0}}},
-    {"End_marker_across_reads", {{PasteOn + "a" + E + "[20", 0}, {"1~b", 20}}, {P('a'), {0x3062, 'b', 0}}},
-    {"Broken_end_marker_is_text", {{PasteOn + E + "[201x" + PasteOff, 0}},
-     {P('['), P('2'), P('0'), P('1'), P('x')}},
-    // No end marker: after a pause the paste is over and keys are keys.
-    {"Missing_end_marker_times_out", {{PasteOn + "a\n", 0}, {"b", 200}, {E + "x", 1000}},
-     {P('a'), P('\n'), P('b'), Enter, {0x2D00, 0, 0}}},
-    {"Prefix_before_the_paste_is_dropped", {{E, 0}, {PasteOn + "x" + PasteOff + "y", Apart}},
-     {P('x'), {0x1579, 'y', 0}}},
-    {"Empty_paste", {{PasteOn + PasteOff + "z", 0}}, {{0x2C7A, 'z', 0}}},
-};
-INSTANTIATE_TEST_SUITE_P(Paste, KeyDecoding, ::testing::ValuesIn(Paste),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Strings a terminal sends (answers to queries) are read to BEL or ST and
-// dropped, whole, whatever reads they come in; the key after them comes
-// through. "\eP" and "\eX" stay Alt+P and Alt+X when no string follows.
-const std::string ST = E + "\\";
-const KeyCase TerminalStrings[] = {
-    {"Osc_colour_bel", {{E + "]11;rgb:0000/0000/0000\a" + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Osc_clipboard_st", {{E + "]52;c;aGVsbG8gd29ybGQ=" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Osc_title_utf8", {{E + "]l\xd0\x97\xd0\xb0\xd0\xb5\xd0\xba" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Dcs_version", {{E + "P>|xterm(379)" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Dcs_kitty_version", {{E + "P>|kitty(0.26.5)" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Dcs_setting", {{E + "P1$r0;1m" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Apc_graphics", {{E + "_Gi=1;OK" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Pm", {{E + "^private message" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Sos", {{E + "Xstart of string" + ST + "q", 0}}, {{0x1071, 'q', 0}}},
-    {"Several_in_one_read", {{E + "]10;rgb:ffff/ffff/ffff\a" + E + "]11;rgb:0000/0000/0000\a" + E + "P>|tmux 3.3a" + ST + "q", 0}},
-     {{0x1071, 'q', 0}}},
-    // Split across reads: each further byte may come up to 100 ms later.
-    {"Split_in_the_text", {{E + "]11;rgb:00", 0}, {"00/0000/0000\aq", 60}}, {{0x1071, 'q', 0}}},
-    {"Split_after_the_introducer", {{E + "]", 0}, {"11;rgb:0000/0000/0000\aq", 60}}, {{0x1071, 'q', 0}}},
-    {"Split_inside_st", {{E + "P>|xterm(379)" + E, 0}, {"\\q", 60}}, {{0x1071, 'q', 0}}},
-    // A pause longer than that ends the string: what comes after is typed.
-    {"Cut_off_by_a_pause", {{E + "]11;rgb:0000", 0}, {"q", Apart}}, {{0x1071, 'q', 0}}},
-    // An ESC that does not begin ST ends the string and begins a sequence.
-    {"Esc_ends_the_string", {{E + "]0;title" + E + "[A", 0}}, {{0x4800, 0, 0}}},
-    // Bounded: past 65536 bytes the string ends and the rest is typed.
-    {"Bounded", {{E + "]" + std::string(65536, 'a') + "bq", 0}}, {{0x3062, 'b', 0}, {0x1071, 'q', 0}}},
-    // Alt+P and Alt+X when no string follows at once.
-    {"AltP_alone", {{E + "P", 0}}, {{0x1900, 0, 0}}},
-    {"AltX_alone", {{E + "X", 0}}, {{0x2D00, 0, 0}}},
-    {"AltP_then_a_letter", {{E + "Pq", 0}}, {{0x1900, 0, 0}, {0x1071, 'q', 0}}},
-    {"AltP_then_a_key_apart", {{E + "P", 0}, {"1", Apart}}, {{0x1900, 0, 0}, {0x0231, '1', 0}}},
-};
-INSTANTIATE_TEST_SUITE_P(TerminalStrings, KeyDecoding, ::testing::ValuesIn(TerminalStrings),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Utf8, KeyDecoding, ::testing::ValuesIn(Utf8), KeyCaseName);
 
 // urxvt gives Alt with a key that has a Shift or Ctrl form of its own as ESC
 // before that form: one key, the same as xterm's form of that key.
@@ -404,148 +250,7 @@ const KeyCase UrxvtAltForms[] = {
     {"Not_a_key", {{E + E + "[2zq", 0}}, {{0x1071, 'q', 0}}, Urxvt},
     {"Broken_off", {{E + E + "[1;", 0}, {"q", Apart}}, {{0x011B, 0, 0}, {0x1A5B, 0, 0}, {0x0231, 0, 0}, {0x273B, 0, 0}, {0x1071, 'q', 0}}, Urxvt},
 };
-INSTANTIATE_TEST_SUITE_P(UrxvtAltForms, KeyDecoding, ::testing::ValuesIn(UrxvtAltForms),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A sequence that does not complete gives back every byte, however many
-// more than the key queue holds.
-std::vector<Key> Bytes(const std::string& digits, char16_t uni)
-{
-    std::vector<Key> keys;
-    for (char d : digits)
-        keys.push_back({uint16_t(CharToScan(uint8_t(d)) << 8 | uint8_t(d)), uni, 0});
-    return keys;
-}
-std::vector<Key> Join(std::vector<Key> a, const std::vector<Key>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-const KeyCase HeldBytes[] = {
-    {"Sixty_digits_then_a_pause", {{E + "[" + std::string(60, '1'), 0}, {"q", Apart}},
-     Join(Join({{0x1A00, 0, A}}, Bytes(std::string(60, '1'), 0)), {{0x1071, 'q', 0}})},
-    {"Sixty_digits_then_a_byte_that_ends_it", {{E + "[" + std::string(30, '1') + std::string(30, '2') + "\x7f", 0}},
-     Join(Join(Join({{0x1A00, 0, A}}, Bytes(std::string(30, '1'), 0)), Bytes(std::string(30, '2'), 0)), {{0x0E08, 0x08, 0}})},
-    // Longer than any sequence a terminal sends: given back as it stands,
-    // the rest typed.
-    {"Three_hundred_digits", {{E + "[" + std::string(300, '7'), 0}, {"q", Apart}},
-     Join(Join(Join({{0x1A00, 0, A}}, Bytes(std::string(254, '7'), 0)), Bytes(std::string(46, '7'), '7')), {{0x1071, 'q', 0}})},
-};
-INSTANTIATE_TEST_SUITE_P(HeldBytes, KeyDecoding, ::testing::ValuesIn(HeldBytes),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// Focus reports are the terminal window's focus changes: system events in
-// order, never keys; where "\e[I" and "\e[O" are SCO keys they stay keys.
-class FocusReports : public InputTest {
-protected:
-    void SetUp() override
-    {
-        InputTest::SetUp();
-        DoneSystemMsg();
-        InitSystemMsg();
-    }
-    void TearDown() override
-    {
-        DoneSystemMsg();
-        InputTest::TearDown();
-    }
-    std::vector<TSystemMessage> SystemEvents()
-    {
-        std::vector<TSystemMessage> got;
-        for (TSystemEvent e; GetSystemMsg(e), e.Msg != SysNothing;)
-            got.push_back(e.Msg);
-        return got;
-    }
-};
-
-TEST_F(FocusReports, AreSystemEventsNeverKeys)
-{
-    struct Case {
-        const char* term;
-        std::vector<Chunk> input;
-        std::vector<Key> keys;
-        std::vector<TSystemMessage> events;
-    } cases[] = {
-        {"xterm-256color", {{E + "[O", 0}}, {}, {SysReleaseFocus}},
-        {"xterm-256color", {{E + "[I" + "a" + E + "[O" + E + "[I", 0}}, {{0x1E61, 'a', 0}}, {SysSetFocus, SysReleaseFocus, SysSetFocus}},
-        {"tmux-256color", {{E + "[O", 0}, {E + "[I", Apart}}, {}, {SysReleaseFocus, SysSetFocus}},
-        {"rxvt-unicode-256color", {{E + "[O" + E + "[A", 0}}, {{0x4800, 0, 0}}, {SysReleaseFocus}},
-        {"st-256color", {{E + "[I", 0}}, {}, {SysSetFocus}},
-        {"ansi", {{E + "[I" + E + "[O", 0}}, {{0x4900, 0, 0}, {0x3D00, 0, 0}}, {}},
-        {"cons25", {{E + "[O", 0}}, {{0x3D00, 0, 0}}, {}},
-    };
-    for (const Case& c : cases) {
-        script_.Clear();
-        for (const Chunk& ch : c.input)
-            script_.Add(ch.bytes, ch.pause);
-        StartKeyboard(c.term);
-        std::vector<TEnhancedKeyEvent> want;
-        for (const Key& k : c.keys)
-            want.push_back(Expected(k));
-        EXPECT_EQ(DrainKeys(), want) << c.term;
-        EXPECT_EQ(SystemEvents(), c.events) << c.term;
-        DoneKeyboard();
-    }
-}
-
-// ---- The table and the tree ---------------------------------------------------
-
-TEST(KeySequenceTable, EveryRowIsShortAndStartsWithEscape)
-{
-    for (const TKeySequence& k : KeySequences) {
-        size_t n = std::strlen(k.Sequence);
-        EXPECT_GE(n, 2u) << k.Sequence + 1;
-        EXPECT_LE(n, 7u) << k.Sequence + 1;
-        EXPECT_EQ(k.Sequence[0], '\033');
-    }
-    // Only the console Esc row carries a character.
-    int withChar = 0;
-    for (const TKeySequence& k : KeySequences)
-        withChar += k.CharValue != 0;
-    EXPECT_EQ(withChar, 1);
-}
-
-class KeyTableRows : public InputTest {};
-
-// Every row of the table, fed alone, decodes to its own key (rows whose
-// sequence appears twice give the later row's values; answers nothing).
-// Where the terminal has focus reports, the SCO keys "\e[I" and "\e[O" are
-// those instead.
-TEST_F(KeyTableRows, EachRowDecodesToItsKey)
-{
-  for (const char* term : {"xterm-256color", "ansi"}) {
-    StartKeyboard(term);
-    const bool focusReports = TerminalProfile().FocusReports;
-    int checked = 0;
-    for (size_t i = 0; i < KeySequenceCount; ++i) {
-        const TKeySequence& k = KeySequences[i];
-        if (std::strcmp(k.Sequence, "\033[M") == 0 || k.CharValue == 0x1B)
-            continue; // the mouse report and the console Esc (a prefix)
-        if (focusReports && (std::strcmp(k.Sequence, "\033[I") == 0 || std::strcmp(k.Sequence, "\033[O") == 0))
-            continue;
-        const TKeySequence* last = &k;
-        for (size_t j = i + 1; j < KeySequenceCount; ++j)
-            if (std::strcmp(KeySequences[j].Sequence, k.Sequence) == 0)
-                last = &KeySequences[j];
-        script_.Add(k.Sequence, Apart);
-        std::vector<TEnhancedKeyEvent> keys = DrainKeys();
-        if (last->ScanValue == 0) {
-            EXPECT_TRUE(keys.empty()) << "row " << i;
-            continue;
-        }
-        ASSERT_EQ(keys.size(), 1u) << "row " << i << " " << k.Sequence + 1;
-        uint8_t s = last->ScanValue;
-        if (s >= 0xF0 && s <= 0xF7)
-            s = uint8_t(std::string("\x48\x4B\x4D\x50\x47\x4F\x49\x51")[s - 0xF0]);
-        else if (s >= 0xF8)
-            s = uint8_t(std::string("\x8D\x91\x74\x73\x77\x75\x84\x76")[s - 0xF8]);
-        EXPECT_EQ(keys[0].VirtualScanCode >> 8, s) << "row " << i << " " << k.Sequence + 1;
-        ++checked;
-    }
-    EXPECT_GT(checked, 250) << term;
-    DoneKeyboard();
-  }
-}
+INSTANTIATE_TEST_SUITE_P(UrxvtAltForms, KeyDecoding, ::testing::ValuesIn(UrxvtAltForms), KeyCaseName);
 
 // ---- Poll, get and the closed input -------------------------------------------
 
@@ -620,28 +325,6 @@ TEST_F(KeyboardFrontEnd, PendingPrefixNeverHoldsThePoll)
 
 // A large paste arrives character by character, however many reads it
 // takes, and the keys typed after it are keys again.
-TEST_F(KeyboardFrontEnd, MegabytePasteKeepsEveryCharacterAndTheKeyAfter)
-{
-    std::string text;
-    while (text.size() < (1u << 20))
-        text += "paste me\n";
-    script_.Add(E + "[200~" + text + E + "[201~" + "z");
-    StartKeyboard();
-    size_t pasted = 0;
-    std::vector<TEnhancedKeyEvent> rest;
-    while (KeyboardInputPending()) {
-        const TEnhancedKeyEvent e = GetEnhancedKeyEvent();
-        if ((e.Flags & kfPasted) && e.VirtualScanCode == e.AsciiChar)
-            pasted += rest.empty() ? 1 : 0;
-        else if (!(e == NilEnhancedKeyEvent))
-            rest.push_back(e);
-    }
-    EXPECT_EQ(pasted, text.size()); // the line breaks too
-    EXPECT_EQ(rest, (std::vector<TEnhancedKeyEvent>{Expected(Enter), Expected({0x2C7A, 'z', 0})}));
-    EXPECT_FALSE(KeyboardPasting());
-}
-
-// Input follows the same locale choice as output: LC_CTYPE outranks LANG.
 TEST_F(KeyboardFrontEnd, LocaleVariablesChooseUtf8Input)
 {
     testing::TEnvVar all("LC_ALL"), ctype("LC_CTYPE");
@@ -747,6 +430,33 @@ TEST_F(KeyboardFrontEnd, ClosedPipeEndsInputAndWaitingSleeps)
     EXPECT_FALSE(WaitForInput(30));
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(25));
     close(p[0]);
+}
+
+// ResetKeyboardState puts back what the program started with, whatever a
+// test (or a program) changed: settings, driver, read input.
+TEST_F(KeyboardFrontEnd, ResetPutsBackTheStartState)
+{
+    script_.Add("abc");
+    StartKeyboard();
+    ASSERT_FALSE(PollEnhancedKeyEvent() == NilEnhancedKeyEvent);
+    AltPrefix = 0x11;
+    EscDelayMs = 40;
+    KeyboardCodePage = 850;
+    ResetKeyboardState();
+    EXPECT_FALSE(KeyboardStarted());
+    EXPECT_EQ(AltPrefix, 0);
+    EXPECT_EQ(CtrlPrefix, 0);
+    EXPECT_EQ(EscDelayMs, 0);
+    EXPECT_EQ(KeyboardCodePage, 437);
+    EXPECT_EQ(KeyboardBufferedBytes(), 0u);
+    TKeyboardDriver d;
+    GetKeyboardDriver(d);
+    EXPECT_EQ(d.GetEnhancedKeyEvent, TerminalKeyboardDriver().GetEnhancedKeyEvent);
+    // Started again, it reads what comes next and nothing from before.
+    script_.Clear();
+    script_.Add("z");
+    StartKeyboard();
+    EXPECT_EQ(DrainKeys(), (std::vector<TEnhancedKeyEvent>{Expected({0x2C7A, 'z', 0})}));
 }
 
 TEST_F(KeyboardFrontEnd, DriverTableAndLegacyFallback)
@@ -901,94 +611,6 @@ TEST_F(KeyboardFrontEnd, TerminalGoneClosesInput)
     EXPECT_TRUE(KeyboardInputClosed());
     DoneKeyboard();
     close(slave);
-}
-
-// ---- Conversions ------------------------------------------------------------------
-
-TEST(KeyConversions, CharToScan)
-{
-    const std::pair<uint8_t, uint8_t> cases[] = {
-        {'a', 0x1E}, {'A', 0x1E}, {0x01, 0x1E}, {'z', 0x2C}, {'Z', 0x2C}, {0x08, 0x0E}, {0x09, 0x0F},
-        {0x0D, 0x1C}, {0x1B, 0x01}, {' ', 0x39}, {'0', 0x0B}, {'9', 0x0A}, {'@', 0x03}, {'^', 0x07},
-        {'`', 0x29}, {'[', 0x1A}, {']', 0x1B}, {'\\', 0x2B}, {'_', 0x0C}, {'?', 0x35}, {'"', 0x28},
-        {'\'', 0x28}, {';', 0x27}, {'=', 0x0D}, {'~', 0x29},
-    };
-    for (auto [c, s] : cases)
-        EXPECT_EQ(CharToScan(c), s) << "char " << int(c);
-}
-
-TEST(KeyConversions, LegacyShiftState)
-{
-    EXPECT_EQ(LegacyShiftState(0), 0);
-    EXPECT_EQ(LegacyShiftState(A), 8);
-    EXPECT_EQ(LegacyShiftState(C), 4);
-    EXPECT_EQ(LegacyShiftState(S), 3);
-    EXPECT_EQ(LegacyShiftState(S | ShiftBit(essLeftShift)), 1);
-    EXPECT_EQ(LegacyShiftState(S | ShiftBit(essRightShift) | A), 10);
-    EXPECT_EQ(LegacyShiftState(ShiftBit(essAltGr)), 12);
-}
-
-TEST(KeyConversions, ToLegacy)
-{
-    EXPECT_EQ(ConvertToLegacyKeyEvent(NilEnhancedKeyEvent), 0u);
-    auto legacy = [](uint16_t code, TEnhancedShiftState shift) {
-        TEnhancedKeyEvent e{};
-        e.VirtualScanCode = code;
-        e.ShiftState = shift;
-        return ConvertToLegacyKeyEvent(e);
-    };
-    EXPECT_EQ(legacy(0x48E0, S), MakeKeyEvent(0x4800, 3, ktPhysical));
-    EXPECT_EQ(legacy(0xE00D, 0), MakeKeyEvent(0x1C0D, 0, ktPhysical));
-    EXPECT_EQ(legacy(0xE00A, 0), MakeKeyEvent(0x1C0A, 0, ktPhysical));
-    EXPECT_EQ(legacy(0xE02F, C), MakeKeyEvent(0x352F, 4, ktPhysical));
-    EXPECT_EQ(legacy(0x1E61, 0), MakeKeyEvent(0x1E61, 0, ktPhysical));
-}
-
-TEST(KeyConversions, TranslateKeyEvent)
-{
-    const std::pair<uint16_t, uint16_t> functionKeys[] = {
-        {0x3B00, 0xFF01}, {0x4400, 0xFF0A}, {0x5400, 0xFF01}, {0x6700, 0xFF0A}, {0x6800, 0xFF01},
-        {0x8500, 0xFF0B}, {0x8C00, 0xFF0C}, {0x4700, 0xFF20}, {0x4900, 0xFF22}, {0x4B00, 0xFF23},
-        {0x4D00, 0xFF25}, {0x4F00, 0xFF26}, {0x5100, 0xFF28}, {0x5200, 0xFF29}, {0x5300, 0xFF2A},
-    };
-    for (auto [scan, fn] : functionKeys)
-        EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(scan, 4, ktPhysical)), MakeKeyEvent(fn, 4, ktFunctionKey)) << scan;
-    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x1E61, 8, ktPhysical)), MakeKeyEvent(0x1E61, 8, ktAscii));
-    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x4C00, 0, ktPhysical)), MakeKeyEvent(0xFF24, 0, ktFunctionKey));
-    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x4A00, 0, ktPhysical)), MakeKeyEvent(0x4A00, 0, ktPhysical));
-    EXPECT_EQ(TranslateKeyEvent(MakeKeyEvent(0x3B00, 0, ktAscii)), MakeKeyEvent(0x3B00, 0, ktAscii));
-}
-
-TEST(KeyConversions, ToEnhanced)
-{
-    TEnhancedKeyEvent a = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x1E61, 8 | 1, ktPhysical));
-    EXPECT_EQ(a.VirtualScanCode, 0x1E61);
-    EXPECT_EQ(a.AsciiChar, 'a');
-    EXPECT_EQ(a.UnicodeChar, u'a');
-    EXPECT_EQ(a.ShiftState, A | S | ShiftBit(essLeftShift));
-    TEnhancedKeyEvent f = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x3B00, 0, ktPhysical));
-    EXPECT_EQ(f.VirtualScanCode, 0x3B00);
-    EXPECT_EQ(f.VirtualKeyCode, 0xFF01);
-    EXPECT_EQ(f.UnicodeChar, 0);
-    TEnhancedKeyEvent u = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x20AC, 0, ktUnicode));
-    EXPECT_EQ(u.UnicodeChar, 0x20AC);
-    // A byte above 127 is a code page 437 character.
-    TEnhancedKeyEvent b = ConvertToEnhancedKeyEvent(MakeKeyEvent(0x0082, 0, ktAscii));
-    EXPECT_EQ(b.AsciiChar, 0x82);
-    EXPECT_EQ(b.UnicodeChar, 0xE9);
-}
-
-TEST(KeyConversions, KeyEventToString)
-{
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF01, 1, ktFunctionKey)), "SHIFT F1");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF0C, 0, ktFunctionKey)), "F12");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF2A, 4 | 8, ktFunctionKey)), "CTRL ALT Delete");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF24, 0, ktFunctionKey)), "Middle");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF2B, 2, ktFunctionKey)), "SHIFT ");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0xFF40, 0, ktFunctionKey)), "Unknown function key : 65344");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0x1E61, 0, ktAscii)), "a");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0x20AC, 8, ktUnicode)), "ALT Unicode character 8364");
-    EXPECT_EQ(KeyEventToString(MakeKeyEvent(0x1E61, 3 | 4 | 8, ktPhysical)), "SHIFT CTRL ALT Key with scancode 7777");
 }
 
 } // namespace

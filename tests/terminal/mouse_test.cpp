@@ -281,6 +281,25 @@ TEST_F(MouseQueue, HoldsSixteenAndDropsTheRest)
     EXPECT_EQ(e, TMouseEvent{});
 }
 
+TEST_F(MouseQueue, ResetEmptiesTheQueueAndForgetsTheLastEvent)
+{
+    StartMouse();
+    TMouseEvent e{};
+    e.Buttons = mbLeft;
+    e.X = 3;
+    PutTerminalMouseEvent(e);
+    ASSERT_EQ(MouseQueuedEvents(), 1);
+    ResetMouseState();
+    EXPECT_FALSE(MouseStarted());
+    EXPECT_EQ(MouseQueuedEvents(), 0);
+    EXPECT_EQ(CurrentMouseMode(), mmNone);
+    // The last event taken is forgotten too: a press at (3, 0) is a press.
+    InitMouse();
+    PutTerminalMouseEvent(e);
+    GetTerminalMouseEvent(e);
+    EXPECT_EQ(e.Action, maPress);
+}
+
 TEST_F(MouseQueue, WaitForInputSeesQueuedEvents)
 {
     StartMouse();
