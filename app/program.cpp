@@ -379,14 +379,32 @@ void TProgram::SetScreenVideoMode(const TVideoMode& mode)
 
 // ---- TApplication ------------------------------------------------------------------
 
+namespace {
+
+// The screen cannot start: the general line on standard output, the reason
+// on standard error (where it is read even when the output goes to a file).
+[[noreturn]] void VideoInitializationFailed(int32_t code)
+{
+    PrintStr("Video initialization failed.\n");
+    const std::string reason = StartupErrorText(code);
+    if (!reason.empty())
+        std::fprintf(stderr, "%s\n", reason.c_str());
+    std::exit(1);
+}
+
+} // namespace
+
 TRect TApplication::StartDrivers()
 {
     InitDrivers();
+    // Before the keyboard's raw mode or any byte for the screen: a
+    // terminal that cannot run the screen is left as it is.
+    if (const int32_t code = CheckTerminalUsable())
+        VideoInitializationFailed(code);
     InitKeyboard();
     if (!InitScreenDriver()) {
         DoneKeyboard();
-        PrintStr("Video initialization failed.\n");
-        std::exit(1);
+        VideoInitializationFailed(ErrorCode);
     }
     InitEvents();
     InitSysError();

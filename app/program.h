@@ -157,7 +157,10 @@ private:
 class TApplication : public TProgram {
 public:
     // Starts the keyboard, the screen (on failure: keyboard stopped,
-    // "Video initialization failed." on standard output, exit code 1),
+    // "Video initialization failed." on standard output and the reason -
+    // which of standard input and output is not a terminal, or a TERM that
+    // cannot place the cursor - on standard error, exit code 1; a terminal
+    // found unusable before start-up is not touched at all),
     // events, system-error handling and the history store; then the
     // program group; then the message-box texts; the cursor is hidden.
     // From then on the event loop serves stops and continues of the process

@@ -27,6 +27,12 @@ public:
     PPalette GetPalette() const override;
     // True for cmCancel; otherwise every child must agree.
     bool Valid(uint16_t command) override;
+    // Keeps its place (grow mode 0) as long as the owner holds it; an
+    // owner too small for that place moves a dialog it held in, as far as
+    // it fits (the top left stays on the owner when it is larger); back at
+    // a size that holds it, it is where it was. One placed partly outside
+    // keeps its title row on the owner, as any window.
+    void CalcBounds(TRect& bounds, TPoint delta) override;
     // The window's handling, then Esc/Ctrl+F4 become cmCancel, Enter the
     // broadcast cmDefault, Ctrl+F5 (modal) cmResize, and the answer
     // commands end a modal run.

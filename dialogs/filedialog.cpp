@@ -267,6 +267,8 @@ void TFileDialog::HandleEvent(TEvent& event)
 
 uint32_t TFileDialog::DataSize() { return sizeof(TFileDialogRec); }
 
+uint32_t TFileDialog::DataAlign() { return alignof(TFileDialogRec); }
+
 void TFileDialog::GetData(void* rec)
 {
     auto* r = static_cast<TFileDialogRec*>(rec);

@@ -76,8 +76,9 @@ public:
     // with cmOK; empty before.
     const std::string& Chosen() const { return chosen_; }
 
-    // sizeof(TFileDialogRec).
+    // The value: TFileDialogRec.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     void GetData(void* rec) override;
     // The name (wildcards in it become the filter) and the hidden files.
     void SetData(void* rec) override;

@@ -474,7 +474,17 @@ void TView::SizeLimits(TPoint& min, TPoint& max)
 
 void TView::CalcBounds(TRect& bounds, TPoint delta)
 {
-    bounds = GetBounds();
+    const TPoint ownerSize = Owner ? Owner->Size : TPoint{};
+    // Placed otherwise since the last resize (moved, zoomed, inserted):
+    // that is the new start.
+    if (growOwner_ != Owner || GetBounds() != grownTo_ || !Owner) {
+        growFrom_ = GetBounds();
+        growFromSize_ = TPoint{ownerSize.X - delta.X, ownerSize.Y - delta.Y};
+        growOwner_ = Owner;
+    }
+    delta = TPoint{ownerSize.X - growFromSize_.X, ownerSize.Y - growFromSize_.Y};
+    bounds = growFrom_;
+    grownTo_ = bounds;
     if (GrowMode == 0)
         return;
     const bool rel = GrowMode & gfGrowRel;
@@ -488,7 +498,6 @@ void TView::CalcBounds(TRect& bounds, TPoint delta)
             i = int32_t((int64_t(i) * S + (S - D) / 2) / (S - D));
         }
     };
-    const TPoint ownerSize = Owner ? Owner->Size : TPoint{};
     if (GrowMode & gfGrowLoX)
         grow(bounds.A.X, ownerSize.X, delta.X);
     if (GrowMode & gfGrowHiX)
@@ -503,6 +512,7 @@ void TView::CalcBounds(TRect& bounds, TPoint delta)
     SizeLimits(mn, mx);
     bounds.B.X = bounds.A.X + Clamp(bounds.B.X - bounds.A.X, mn.X, mx.X);
     bounds.B.Y = bounds.A.Y + Clamp(bounds.B.Y - bounds.A.Y, mn.Y, mx.Y);
+    grownTo_ = bounds;
 }
 
 // ---- Geometry -------------------------------------------------------------------

@@ -67,6 +67,10 @@ public:
     void HandleEvent(TEvent& event) override;
     // The view limits, at least MinWinSize.
     void SizeLimits(TPoint& min, TPoint& max) override;
+    // As for any view, then the title row kept on the owner: its top row
+    // within the owner's rows and at least one of its cells within the
+    // owner's columns (as a drag keeps it).
+    void CalcBounds(TRect& bounds, TPoint delta) override;
 
     // A scroll bar along the inside of the border, inserted: sbVertical in
     // the right border's column, rows 1 .. Size.Y - 2; otherwise in the
