@@ -21,6 +21,9 @@ namespace korvane {
 
 namespace {
 
+// The history of the save-as dialog's name line.
+const uint8_t hiSaveAs = 22;
+
 // A text shown as it stands: a "%" in a file name is no format directive.
 uint16_t Box(const std::u16string& text, uint16_t flags)
 {
@@ -123,17 +126,6 @@ uint16_t ExecFindDialog(TDialog* d, TFindDialogRec& rec)
     return result;
 }
 
-std::string ChooseFileToOpen()
-{
-    if (!Application)
-        return {};
-    TFileDialogRec rec;
-    auto* d = new TFileDialog(u"*", u"Open a file", u"~N~ame", fdOpenButton, hiEditorFiles);
-    if (Application->ExecuteDialog(d, &rec) == cmCancel)
-        return {};
-    return rec.Path;
-}
-
 uint16_t StdEditorDialog(int dialog, void* info)
 {
     switch (dialog) {
@@ -152,15 +144,17 @@ uint16_t StdEditorDialog(int dialog, void* info)
         return Box(NameOf(*static_cast<std::string*>(info)) + u" has changed on disk. Overwrite it?",
                    mfWarning | mfYesButton | mfNoButton);
     case edSaveAs: {
-        // The file dialog asks before it lets a file be replaced.
-        auto* path = static_cast<std::string*>(info);
+        // In the file's directory with its name suggested; the dialog asks
+        // before it lets a file be replaced.
         if (!Application)
             return cmCancel;
+        auto* path = static_cast<std::string*>(info);
+        const std::string full = path->empty() ? std::string() : ResolvePath(CurrentDirectory(), *path, HomeDirectory());
         TFileDialogRec rec;
-        const size_t slash = path->rfind('/');
-        rec.Name = DecodeBytes(slash == std::string::npos ? *path : path->substr(slash + 1));
-        auto* d = new TFileDialog(u"", u"Save file as", u"~N~ame", fdSaveButton, hiEditorFiles,
-                                  slash == std::string::npos ? std::string() : path->substr(0, slash + 1));
+        if (!full.empty())
+            rec.Name = DecodeBytes(BaseName(full));
+        auto* d = new TFileDialog(u"", u"Save file as", u"~N~ame", fdSaveButton, hiSaveAs,
+                                  full.empty() ? std::string() : ParentPath(full));
         const uint16_t result = Application->ExecuteDialog(d, &rec);
         if (result != cmCancel)
             *path = rec.Path;

@@ -5,6 +5,7 @@
 #include "app/editwindow.h"
 #include "app/stdmenus.h"
 #include "dialogs/chdirdialog.h"
+#include "dialogs/filedialog.h"
 #include "menus/menus.h"
 #include "menus/menuview.h"
 #include "menus/statusline.h"
@@ -15,12 +16,13 @@ namespace korvane {
 
 namespace {
 
-constexpr uint8_t hiEditorDirs = 41;
-
 // The commands that only an editor can act on: each focused editor enables
 // those it can do.
 const TCommandSet EditorCommands{cmSave, cmSaveAs, cmCut, cmCopy, cmPaste, cmClear, cmUndo, cmRedo,
                                  cmFind, cmReplace, cmSearchAgain, cmGotoLine};
+
+// The histories of the open and change-directory dialogs' name lines.
+enum : uint8_t { hiOpenFile = 20, hiChangeDir = 21 };
 
 // The lowest window number 1..9 no window has, or none.
 int32_t FreeNumber()
@@ -96,12 +98,15 @@ void TEditApp::HandleEvent(TEvent& event)
     case cmNew:
         OpenEditor("");
         break;
-    case cmOpen:
-        if (const std::string path = ChooseFileToOpen(); !path.empty())
-            OpenEditor(path);
+    case cmOpen: {
+        TFileDialogRec rec;
+        auto* d = new TFileDialog(u"*", u"Open file", u"~N~ame", fdOpenButton, hiOpenFile);
+        if (ExecuteDialog(d, &rec) != cmCancel && !rec.Path.empty())
+            OpenEditor(rec.Path);
         break;
+    }
     case cmChangeDir:
-        ExecuteDialog(new TChDirDialog(0, hiEditorDirs), nullptr);
+        ExecuteDialog(new TChDirDialog(0, hiChangeDir), nullptr);
         break;
     case cmSaveAll:
         Desktop->ForEach([](TView* v) {
