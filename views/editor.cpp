@@ -257,22 +257,9 @@ void TEditor::Draw()
             const size_t start = Buffer.LineStart(line);
             const std::string_view text = Buffer.Line(line);
             TLineCells cells = CellsFrom(line, text, left);
-            TLayoutCell c;
-            int end = 0;
-            while (cells.Next(c)) {
-                end = c.Column + c.Width;
-                if (end <= left)
-                    continue;
-                if (c.Column >= right)
-                    break;
-                const bool sel = start + c.Begin >= selA && start + c.Begin < selB;
-                const uint8_t color = sel ? selected : normal;
-                for (int x = std::max(c.Column, left); x < std::min(end, right); ++x)
-                    row[size_t(x - left)].SetLegacyAttribute(color);
-                // A wide cell cut by either edge shows as blanks.
-                if (!c.Tab && c.Column >= left && end <= right)
-                    row[size_t(c.Column - left)].SetText(c.Text);
-            }
+            const int end = PaintLineCells(cells, row.data(), Size.X, left, [&](size_t begin) {
+                return start + begin >= selA && start + begin < selB ? selected : normal;
+            });
             // A long line counts as far as it has been laid out.
             if (text.size() <= LongLine)
                 widest_ = std::max(widest_, end);

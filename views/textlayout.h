@@ -8,11 +8,14 @@
 //
 // Used by the editor and by text viewers; the line must not contain a line
 // break (the caller splits lines).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "terminal/cell.h"
 
 namespace korvane {
 
@@ -68,6 +71,32 @@ int ColumnOfByte(std::string_view line, size_t at, int tabSize, size_t* boundary
 size_t ByteAtColumn(std::string_view line, int column, int tabSize, int* cellColumn = nullptr);
 // Width of the whole line in columns.
 int LineWidth(std::string_view line, int tabSize);
+
+// Lays the cells of a line into a row of `width` cells that shows columns
+// [left, left + width): each cell takes the attribute colourOf(its first
+// byte) and its text; a tab shows as blanks, and so does a wide cell cut by
+// either edge. Returns the column after the last cell walked (the line's
+// width as far as it was laid out).
+template <class ColourOf>
+int PaintLineCells(TLineCells& cells, TEnhancedVideoCell* row, int width, int left, ColourOf colourOf)
+{
+    const int right = left + width;
+    TLayoutCell c;
+    int end = 0;
+    while (cells.Next(c)) {
+        end = c.Column + c.Width;
+        if (end <= left)
+            continue;
+        if (c.Column >= right)
+            break;
+        const uint8_t colour = colourOf(c.Begin);
+        for (int x = std::max(c.Column, left); x < std::min(end, right); ++x)
+            row[x - left].SetLegacyAttribute(colour);
+        if (!c.Tab && c.Column >= left && end <= right)
+            row[c.Column - left].SetText(c.Text);
+    }
+    return end;
+}
 
 // The bytes as UTF-16 text, every invalid byte U+FFFD.
 std::u16string DecodeBytes(std::string_view bytes);

@@ -203,7 +203,7 @@ void TTextViewer::Draw()
     const uint8_t normal = uint8_t(GetColor(1));
     const uint8_t selected = uint8_t(GetColor(2));
     std::vector<TEnhancedVideoCell> row(size_t(std::max(Size.X, 0)));
-    const int left = Delta.X, right = Delta.X + Size.X;
+    const int left = Delta.X;
     for (int y = 0; y < Size.Y; ++y) {
         for (auto& cell : row) {
             cell.SetUnit(u' ');
@@ -212,20 +212,12 @@ void TTextViewer::Draw()
         const size_t n = size_t(Delta.Y) + size_t(y);
         const size_t start = source_.LineStart(n);
         const std::string_view text = source_.Line(n);
-        TLineCells cells(text, 0, 0, TabSize);
-        TLayoutCell c;
-        while (!text.empty() && cells.Next(c)) {
-            const int end = c.Column + c.Width;
-            if (end <= left)
-                continue;
-            if (c.Column >= right)
-                break;
-            const bool sel = matchLine_ == n && start + c.Begin >= matchBegin_ && start + c.Begin < matchEnd_;
-            for (int x = std::max(c.Column, left); x < std::min(end, right); ++x)
-                row[size_t(x - left)].SetLegacyAttribute(sel ? selected : normal);
-            // A wide cell cut by either edge shows as blanks.
-            if (!c.Tab && c.Column >= left && end <= right)
-                row[size_t(c.Column - left)].SetText(c.Text);
+        if (!text.empty()) {
+            TLineCells cells(text, 0, 0, TabSize);
+            PaintLineCells(cells, row.data(), Size.X, left, [&](size_t begin) {
+                const bool match = matchLine_ == n && start + begin >= matchBegin_ && start + begin < matchEnd_;
+                return match ? selected : normal;
+            });
         }
         WriteLine(0, y, Size.X, 1, row.data());
     }
