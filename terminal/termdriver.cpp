@@ -17,6 +17,7 @@ TTerminalKind TerminalKind = tmOrdinary;
 TTerminalTable TerminalTable = ttVt100;
 bool BrightViaBold = true;
 bool BrightViaHighCodes = false;
+TColourDepth OutputColourDepth = cd16;
 TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate, ConsoleDeviceSetCursor};
 
 using namespace output;

@@ -22,6 +22,9 @@ extern TTerminalKind TerminalKind;
 extern TTerminalTable TerminalTable;
 extern bool BrightViaBold;
 extern bool BrightViaHighCodes;
+// How RGB colours are written: as they are on direct-colour terminals,
+// else as the nearest of the 256 or of the sixteen.
+extern TColourDepth OutputColourDepth;
 
 // DEC special-graphics letter for a character, 0 when there is none.
 char LineDrawingChar(char16_t c);
