@@ -3,7 +3,9 @@
 // dialog beside it takes its colours from a colour theme, which F3 turns
 // off and on. Where the terminal has no direct colour (COLORTERM unset or
 // not truecolor/24bit) the RGB colours show as the nearest of the 256 or
-// of the sixteen. Alt+X quits.
+// of the sixteen; on a terminal of sixteen colours the 256 are drawn as
+// their RGB values, and so show as the nearest of the sixteen too. Alt+X
+// quits.
 #include <korvane/korvane.h>
 
 #include <algorithm>
@@ -78,13 +80,15 @@ private:
     // Palette entries from first on, each cells wide.
     static void Indexed(TDrawBuffer& b, int first, int count, int cells)
     {
+        const bool palette256 = TerminalProfile().ColourDepth != cd16;
         for (int i = 0; i < count; ++i) {
             const int c = first + i;
             const uint8_t fg = (c < 16 ? c == 0 || c == 8 : (c >= 232 ? c < 244 : (c - 16) % 36 < 18)) ? 15 : 0;
             std::u16string label = std::u16string(size_t(cells), u' ');
             if (cells >= 3 || c < 16)
                 label[1] = u"0123456789ABCDEF"[c % 16];
-            MoveStr(b, 1 + i * cells, label, TColour::Index(fg), TColour::Index(uint8_t(c)));
+            const TColour shown = c < 16 || palette256 ? TColour::Index(uint8_t(c)) : TColour::Rgb(PaletteRgb(uint8_t(c)));
+            MoveStr(b, 1 + i * cells, label, TColour::Index(fg), shown);
         }
     }
 };
