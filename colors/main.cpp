@@ -85,7 +85,7 @@ private:
             const int c = first + i;
             const uint8_t fg = (c < 16 ? c == 0 || c == 8 : (c >= 232 ? c < 244 : (c - 16) % 36 < 18)) ? 15 : 0;
             std::u16string label = std::u16string(size_t(cells), u' ');
-            if (cells >= 3 || c < 16)
+            if (c < 16)
                 label[1] = u"0123456789ABCDEF"[c % 16];
             const TColour shown = c < 16 || palette256 ? TColour::Index(uint8_t(c)) : TColour::Rgb(PaletteRgb(uint8_t(c)));
             MoveStr(b, 1 + i * cells, label, TColour::Index(fg), shown);

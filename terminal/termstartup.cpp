@@ -191,6 +191,8 @@ void DriverInit()
     LearnTerminalFeatures();
 }
 
+bool DriverRunning() { return haveSettings; }
+
 void DriverDone()
 {
     InvalidateTerminalState();
