@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "terminal/colour.h"
@@ -33,14 +34,16 @@ class TEnhancedVideoCell {
 public:
     TEnhancedVideoCell() = default;
     TEnhancedVideoCell(const TEnhancedVideoCell& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), fgHigh_(o.fgHigh_), bgHigh_(o.bgHigh_), data_(o.data_)
+        : data_(o.data_)
     {
+        CopyLook(o);
         if (attributes_ & kStringBit)
             ++Str()->refs;
     }
     TEnhancedVideoCell(TEnhancedVideoCell&& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), fgHigh_(o.fgHigh_), bgHigh_(o.bgHigh_), data_(o.data_)
+        : data_(o.data_)
     {
+        CopyLook(o);
         o.attributes_ &= ~kStringBit;
         o.data_ &= kKindBits;
     }
@@ -51,11 +54,7 @@ public:
         if (o.attributes_ & kStringBit)
             ++o.Str()->refs;
         Release();
-        attributes_ = o.attributes_;
-        fg_ = o.fg_;
-        bg_ = o.bg_;
-        fgHigh_ = o.fgHigh_;
-        bgHigh_ = o.bgHigh_;
+        CopyLook(o);
         data_ = o.data_;
         return *this;
     }
@@ -63,11 +62,7 @@ public:
     {
         if (this != &o) {
             Release();
-            attributes_ = o.attributes_;
-            fg_ = o.fg_;
-            bg_ = o.bg_;
-            fgHigh_ = o.fgHigh_;
-            bgHigh_ = o.bgHigh_;
+            CopyLook(o);
             data_ = o.data_;
             o.attributes_ &= ~kStringBit;
             o.data_ &= kKindBits;
@@ -184,10 +179,13 @@ public:
     }
     friend bool operator==(const TEnhancedVideoCell& a, const TEnhancedVideoCell& b)
     {
-        if (!a.SameLook(b))
+        const uint64_t look = a.LookBits() ^ b.LookBits();
+        if (look & ~uint64_t(kStringBit))
             return false;
-        if (a.data_ == b.data_ && ((a.attributes_ ^ b.attributes_) & kStringBit) == 0)
-            return true; // the same unit, or the same shared string
+        if (a.data_ == b.data_ && look == 0)
+            return true; // the same unit, or the same shared string, and colour kinds
+        if ((a.data_ ^ b.data_) & kKindBits)
+            return false;
         if (!((a.attributes_ | b.attributes_) & kStringBit))
             return false;
         return a.TextView() == b.TextView();
@@ -232,11 +230,17 @@ private:
     static constexpr unsigned kFgKindShift = 56, kBgKindShift = 58;
     static constexpr uint64_t kKindBits = uint64_t(15) << kFgKindShift;
     static constexpr uint64_t kTextBits = (uint64_t(1) << 48) - 1;
-    // Everything but the text, as one word (the optimiser makes it one load).
+    // The first word of the cell: attributes and the colours' values (the
+    // kinds are in data_), read and copied as one.
     uint64_t LookBits() const
     {
-        return uint64_t(attributes_) | uint64_t(fg_) << 16 | uint64_t(bg_) << 24 | uint64_t(fgHigh_) << 32 |
-               uint64_t(bgHigh_) << 48;
+        uint64_t v;
+        __builtin_memcpy(&v, static_cast<const void*>(this), sizeof v);
+        return v;
+    }
+    void CopyLook(const TEnhancedVideoCell& o)
+    {
+        __builtin_memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(uint64_t));
     }
     // Gives the cell the theme's colours for attr, where it has them.
     void ApplyTheme(uint8_t attr);
@@ -277,6 +281,7 @@ private:
 };
 
 static_assert(sizeof(TEnhancedVideoCell) == 16);
+static_assert(std::is_standard_layout_v<TEnhancedVideoCell>, "the look word starts the cell");
 static_assert(std::endian::native == std::endian::little, "cells keep their code unit in the low bytes");
 
 } // namespace korvane
