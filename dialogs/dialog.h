@@ -5,7 +5,9 @@
 // commands (OK, Cancel, Yes, No) end it. Cancelling is always valid.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "terminal/utf8.h"
 #include "views/window.h"
 
 namespace korvane {
@@ -22,6 +24,8 @@ public:
     // No number; ofVersion20; grow mode 0 (keeps its place when the owner
     // is resized); flags wfMove + wfClose; grey.
     TDialog(const TRect& bounds, std::u16string title);
+    // The same with a UTF-8 title.
+    TDialog(const TRect& bounds, std::string_view title) : TDialog(bounds, FromUtf8(title)) {}
 
     // 32 entries into the application palette, chosen by Palette.
     PPalette GetPalette() const override;

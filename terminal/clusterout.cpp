@@ -190,14 +190,6 @@ bool AppendCluster(TOut& out, std::u16string_view text)
     return false;
 }
 
-int CellWidth(const TEnhancedVideoCell& c)
-{
-    std::u16string_view t = c.TextView();
-    if (t.size() == 1 && t[0] < 0x1100)
-        return 1;
-    return ExtendedGraphemeClusterDisplayWidth(t);
-}
-
 // The columns past its cells a cluster of uncertain width may cover: up to
 // two for each code point after the first (a flag is two columns in many
 // terminals, a family of three six), one more for a lone regional

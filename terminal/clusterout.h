@@ -18,8 +18,6 @@ extern std::string LineDrawOn, LineDrawOff;
 // disagree on the width of what was written.
 bool AppendCluster(TOut& out, std::u16string_view text);
 
-// Columns a cell takes: 1, or 2 for a wide cluster.
-int CellWidth(const TEnhancedVideoCell& c);
 // The columns past its cells a cluster of uncertain width may cover.
 int UncertainOverhang(std::u16string_view text);
 // A cell whose cluster terminals may draw at another width than its own

@@ -6,7 +6,9 @@
 // while it is selected.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "terminal/utf8.h"
 #include "views/frame.h"
 #include "views/group.h"
 #include "views/scrollbar.h"
@@ -43,6 +45,11 @@ public:
     // (A base constructor reaches only TWindow's own InitFrame: a window
     // type with another frame replaces Frame after construction.)
     TWindow(const TRect& bounds, std::u16string title, int32_t number);
+    // The same with a UTF-8 title.
+    TWindow(const TRect& bounds, std::string_view title, int32_t number)
+        : TWindow(bounds, FromUtf8(title), number)
+    {
+    }
 
     // ---- Fields, in declaration order ----
     uint8_t Flags = wfMove | wfGrow | wfClose | wfZoom;
