@@ -40,6 +40,10 @@ inline Screen ScreenFromCells(const TEnhancedVideoBuf& cells, int w, int h)
             m.filler = x > 0 && !s[i - 1].filler && ExtendedGraphemeClusterDisplayWidth(s[i - 1].text) == 2;
             if (!m.filler)
                 m.text.assign(c.TextView());
+            // The model's looks are palette colours: for RGB or default
+            // colours (other SGR encodings) it would be no bound.
+            if (!c.Foreground().IsIndex() || !c.Background().IsIndex())
+                std::abort();
             m.fg = uint8_t(c.ForegroundColor());
             m.bg = uint8_t(c.BackgroundColor());
             m.bold = (c.Attributes() & evaBold) != 0;

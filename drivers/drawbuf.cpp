@@ -1,5 +1,6 @@
 #include "drivers/drawbuf.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -121,6 +122,21 @@ void MoveText(TDrawBuffer& b, int x, std::u16string_view s, uint8_t current, uin
 } // namespace
 
 void MoveStr(TDrawBuffer& b, int x, std::u16string_view s, uint8_t attr) { MoveText<false>(b, x, s, attr, attr); }
+
+void MoveColours(TDrawBuffer& b, int x, TColour fg, TColour bg, uint16_t count)
+{
+    const long last = std::min(long(x) + count, long(MaxViewWidth));
+    for (long i = std::max(x, 0); i < last; ++i) {
+        b.Cells[size_t(i)].SetForeground(fg);
+        b.Cells[size_t(i)].SetBackground(bg);
+    }
+}
+
+void MoveStr(TDrawBuffer& b, int x, std::u16string_view s, TColour fg, TColour bg)
+{
+    MoveText<false>(b, x, s, 0, 0);
+    MoveColours(b, x, fg, bg, uint16_t(std::min(StrWidth(s), int(UINT16_MAX))));
+}
 
 void MoveCStr(TDrawBuffer& b, int x, std::u16string_view s, uint16_t attrs)
 {

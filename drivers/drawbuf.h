@@ -47,6 +47,13 @@ void MoveStr(TDrawBuffer& b, int x, std::u16string_view s, uint8_t attr);
 // Writes a display string; the low byte of attrs is the normal colour, the
 // high byte the highlight colour, and each "~" exchanges them.
 void MoveCStr(TDrawBuffer& b, int x, std::u16string_view s, uint16_t attrs);
+// Gives count cells from X the colours fg and bg (palette indices, RGB or
+// the terminal default); their texts and attributes stay.
+void MoveColours(TDrawBuffer& b, int x, TColour fg, TColour bg, uint16_t count);
+// Writes the clusters of s in the colours fg and bg; the cell after a wide
+// cluster takes them too.
+void MoveStr(TDrawBuffer& b, int x, std::u16string_view s, TColour fg, TColour bg);
+
 // Writes count code units of source, at most maxWidth cells of them; a wide
 // cluster that would take the last cell only half becomes a space.
 void MoveBuf(TDrawBuffer& b, int x, const char16_t* source, uint8_t attr, int maxWidth, int count);

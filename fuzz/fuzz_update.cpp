@@ -142,7 +142,21 @@ private:
                     set |= attrs[i];
         }
         c.SetAttributes(set);
+        // RGB colours where the terminal has direct colour.
+        if (OutputColourDepth == cdDirect && (how & 8))
+            c.SetForeground(Rgb());
+        if (OutputColourDepth == cdDirect && (how & 16))
+            c.SetBackground(Rgb());
     }
+
+    TColour Rgb()
+    {
+        const uint8_t r = uint8_t(in_.Byte()), g = uint8_t(in_.Byte());
+        return TColour::Rgb(r, g, uint8_t(in_.Byte()));
+    }
+
+    // What the terminal holds for a cell colour that is RGB.
+    static int ShownRgb(TColour c) { return test::RgbCellColour(c.RgbValue()); }
 
     std::u16string_view Text(int x)
     {
@@ -266,13 +280,14 @@ private:
                 test::VtermCell vt = vt_.Cell(x, y);
                 if (vt.text != shown || vt.width != width)
                     __builtin_trap();
+                const TColour fc = cell.Foreground(), bc = cell.Background();
                 const int f = cell.ForegroundColor(), b = cell.BackgroundColor();
                 const uint16_t a = cell.Attributes();
-                const bool path16 = f < 16 && b < 16;
+                const bool path16 = fc.Code < 16 && bc.Code < 16;
                 const bool blank = shown == u" " &&
                                    !(a & (evaUnderlined | evaDoublyUnderlined | evaInverse | evaCrossedOut));
-                const int wantFg = Palette(path16 && brightViaBold_ ? (f & 7) : f);
-                const int wantBg = Palette(path16 ? (b & 7) : b);
+                const int wantFg = fc.IsRgb() ? ShownRgb(fc) : Palette(path16 && brightViaBold_ ? (f & 7) : f);
+                const int wantBg = bc.IsRgb() ? ShownRgb(bc) : Palette(path16 ? (b & 7) : b);
                 const int gotFg = vt.fg == test::kDefaultColour ? 7 : vt.fg;
                 const int gotBg = vt.bg == test::kDefaultColour ? 0 : vt.bg;
                 if ((!blank && gotFg != wantFg) || gotBg != wantBg)
@@ -317,6 +332,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     setenv("TERM", term, 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
+    if (config & 16) // direct colour: RGB cells too
+        setenv("COLORTERM", "truecolor", 1);
+    else
+        unsetenv("COLORTERM");
     pty->Resize(width, height);
     pty->CollectCount();
 

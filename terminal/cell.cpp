@@ -8,10 +8,22 @@
 
 namespace korvane {
 
+void TEnhancedVideoCell::ApplyTheme(uint8_t attr)
+{
+    const TColourTheme::TEntry& e = ActiveColourTheme->Entry(attr);
+    if (e.set) {
+        SetForeground(e.fg);
+        SetBackground(e.bg);
+    }
+}
+
 uint8_t TEnhancedVideoCell::LegacyAttribute(bool color) const
 {
-    unsigned f = fg_ & 0x0F;
-    unsigned b = bg_ & 0x0F;
+    // Palette indices keep their low four bits; RGB and default colours
+    // take the nearest of the sixteen.
+    const TColour fc = Foreground(), bc = Background();
+    unsigned f = fc.IsIndex() ? fg_ & 0x0F : Colour16(fc, true);
+    unsigned b = bc.IsIndex() ? bg_ & 0x0F : Colour16(bc, false);
     const uint16_t a = Attributes();
     if (color) {
         if (a & (evaUnderlined | evaDoublyUnderlined))
@@ -109,7 +121,7 @@ TEnhancedVideoCell TEnhancedVideoCell::WithStringStorage(std::u16string_view tex
 {
     TEnhancedVideoCell c;
     c.attributes_ |= kStringBit;
-    c.data_ = reinterpret_cast<uintptr_t>(Acquire(text));
+    c.data_ = (c.data_ & kKindBits) | reinterpret_cast<uintptr_t>(Acquire(text));
     return c;
 }
 

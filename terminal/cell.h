@@ -1,11 +1,14 @@
 #pragma once
-// One screen cell: an extended grapheme cluster, two colour indices and a
-// set of text attributes.
+// One screen cell: an extended grapheme cluster, two colours (palette
+// indices, RGB or the terminal default) and a set of text attributes.
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+#include "terminal/colour.h"
 
 namespace korvane {
 
@@ -31,16 +34,18 @@ class TEnhancedVideoCell {
 public:
     TEnhancedVideoCell() = default;
     TEnhancedVideoCell(const TEnhancedVideoCell& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), data_(o.data_)
+        : data_(o.data_)
     {
+        CopyLook(o);
         if (attributes_ & kStringBit)
             ++Str()->refs;
     }
     TEnhancedVideoCell(TEnhancedVideoCell&& o) noexcept
-        : attributes_(o.attributes_), fg_(o.fg_), bg_(o.bg_), data_(o.data_)
+        : data_(o.data_)
     {
+        CopyLook(o);
         o.attributes_ &= ~kStringBit;
-        o.data_ = 0;
+        o.data_ &= kKindBits;
     }
     TEnhancedVideoCell& operator=(const TEnhancedVideoCell& o) noexcept
     {
@@ -49,9 +54,7 @@ public:
         if (o.attributes_ & kStringBit)
             ++o.Str()->refs;
         Release();
-        attributes_ = o.attributes_;
-        fg_ = o.fg_;
-        bg_ = o.bg_;
+        CopyLook(o);
         data_ = o.data_;
         return *this;
     }
@@ -59,12 +62,10 @@ public:
     {
         if (this != &o) {
             Release();
-            attributes_ = o.attributes_;
-            fg_ = o.fg_;
-            bg_ = o.bg_;
+            CopyLook(o);
             data_ = o.data_;
             o.attributes_ &= ~kStringBit;
-            o.data_ = 0;
+            o.data_ &= kKindBits;
         }
         return *this;
     }
@@ -75,10 +76,32 @@ public:
     {
         attributes_ = uint16_t((attributes_ & kStringBit) | (a & ~kStringBit));
     }
+    // The colours as palette indices; for an RGB or default colour these
+    // are its low byte only (use Foreground and Background).
     uint8_t ForegroundColor() const { return fg_; }
     uint8_t BackgroundColor() const { return bg_; }
-    void SetForegroundColor(uint8_t c) { fg_ = c; }
-    void SetBackgroundColor(uint8_t c) { bg_ = c; }
+    void SetForegroundColor(uint8_t c) { SetForeground(TColour::Index(c)); }
+    void SetBackgroundColor(uint8_t c) { SetBackground(TColour::Index(c)); }
+    TColour Foreground() const
+    {
+        return TColour{uint32_t(data_ >> kFgKindShift & 3) << 24 | uint32_t(fgHigh_) << 8 | fg_};
+    }
+    TColour Background() const
+    {
+        return TColour{uint32_t(data_ >> kBgKindShift & 3) << 24 | uint32_t(bgHigh_) << 8 | bg_};
+    }
+    void SetForeground(TColour c)
+    {
+        fg_ = uint8_t(c.Code);
+        fgHigh_ = uint16_t(c.Code >> 8);
+        data_ = (data_ & ~(uint64_t(3) << kFgKindShift)) | uint64_t(c.Code >> 24 & 3) << kFgKindShift;
+    }
+    void SetBackground(TColour c)
+    {
+        bg_ = uint8_t(c.Code);
+        bgHigh_ = uint16_t(c.Code >> 8);
+        data_ = (data_ & ~(uint64_t(3) << kBgKindShift)) | uint64_t(c.Code >> 24 & 3) << kBgKindShift;
+    }
 
     // The cluster without copying; valid while the cell is unchanged.
     std::u16string_view TextView() const
@@ -98,22 +121,22 @@ public:
         TClusterString* s = Acquire(text);
         Release();
         attributes_ |= kStringBit;
-        data_ = reinterpret_cast<uintptr_t>(s);
+        data_ |= reinterpret_cast<uintptr_t>(s);
     }
     void SetUnit(char16_t unit)
     {
         Release();
-        data_ = unit;
+        data_ |= unit;
     }
     // Shares another cell's text (no copy of the string).
     void SetTextFrom(const TEnhancedVideoCell& o)
     {
         if (o.attributes_ & kStringBit) {
-            uintptr_t d = o.data_; // o may be this cell
+            uint64_t d = o.data_ & kTextBits; // o may be this cell
             ++o.Str()->refs;
             Release();
             attributes_ |= kStringBit;
-            data_ = d;
+            data_ |= d;
         } else {
             SetUnit(char16_t(o.data_));
         }
@@ -123,7 +146,7 @@ public:
     bool IsUnit(char16_t c) const
     {
         if (!(attributes_ & kStringBit))
-            return data_ == c;
+            return (data_ & kTextBits) == c;
         return Str()->text.size() == 1 && Str()->text[0] == c;
     }
     // The first code unit of the text (0 for empty text).
@@ -134,12 +157,17 @@ public:
         return Str()->text.empty() ? char16_t(0) : Str()->text[0];
     }
 
-    // Foreground from bits 0..3, background from bits 4..6, blink from bit 7.
+    // Foreground from bits 0..3, background from bits 4..6, blink from bit 7;
+    // the colour theme in force may give the byte other colours.
     void SetLegacyAttribute(uint8_t attr)
     {
         fg_ = attr & 0x0F;
         bg_ = (attr >> 4) & 0x07;
+        fgHigh_ = bgHigh_ = 0;
+        data_ &= ~kKindBits;
         attributes_ = uint16_t((attributes_ & kStringBit) | ((attr & 0x80) ? evaBlinkSlow : 0));
+        if (ActiveColourTheme) [[unlikely]]
+            ApplyTheme(attr);
     }
     // The cell as an attribute byte; how attributes fold into colours
     // depends on whether the screen has colour.
@@ -147,14 +175,17 @@ public:
 
     bool SameLook(const TEnhancedVideoCell& o) const
     {
-        return fg_ == o.fg_ && bg_ == o.bg_ && ((attributes_ ^ o.attributes_) & ~kStringBit) == 0;
+        return ((LookBits() ^ o.LookBits()) & ~uint64_t(kStringBit)) == 0 && ((data_ ^ o.data_) & kKindBits) == 0;
     }
     friend bool operator==(const TEnhancedVideoCell& a, const TEnhancedVideoCell& b)
     {
-        if (!a.SameLook(b))
+        const uint64_t look = a.LookBits() ^ b.LookBits();
+        if (look & ~uint64_t(kStringBit))
             return false;
-        if (a.data_ == b.data_ && ((a.attributes_ ^ b.attributes_) & kStringBit) == 0)
-            return true; // the same unit, or the same shared string
+        if (a.data_ == b.data_ && look == 0)
+            return true; // the same unit, or the same shared string, and colour kinds
+        if ((a.data_ ^ b.data_) & kKindBits)
+            return false;
         if (!((a.attributes_ | b.attributes_) & kStringBit))
             return false;
         return a.TextView() == b.TextView();
@@ -165,8 +196,10 @@ public:
     uint64_t HashKey() const
     {
         uint64_t look = uint64_t(attributes_ & ~kStringBit) | uint64_t(fg_) << 16 | uint64_t(bg_) << 24;
+        if ((fgHigh_ | bgHigh_) || (data_ & kKindBits))
+            look ^= (uint64_t(fgHigh_) << 16 | bgHigh_ | (data_ >> kFgKindShift) << 32) * 0x9E3779B97F4A7C15ull;
         if (!(attributes_ & kStringBit))
-            return look | uint64_t(data_) << 32;
+            return look | uint64_t(data_ & kTextBits) << 32;
         std::u16string_view t = Str()->text;
         if (t.size() == 1)
             return look | uint64_t(t[0]) << 32;
@@ -179,7 +212,7 @@ public:
     // unit or shared string.
     bool SameBytes(const TEnhancedVideoCell& o) const
     {
-        return attributes_ == o.attributes_ && fg_ == o.fg_ && bg_ == o.bg_ && data_ == o.data_;
+        return LookBits() == o.LookBits() && data_ == o.data_;
     }
 
     // Strings kept for cells, in use or waiting to be swept (for tests).
@@ -191,11 +224,31 @@ public:
 
 private:
     static constexpr uint16_t kStringBit = 0x8000;
+    // data_ keeps the text in bits 0..47 (a code unit, or a pointer: user
+    // space addresses on the 64-bit targets fit in 47 bits) and the kinds of
+    // the two colours (TColour::TKind) in bits 56..57 and 58..59.
+    static constexpr unsigned kFgKindShift = 56, kBgKindShift = 58;
+    static constexpr uint64_t kKindBits = uint64_t(15) << kFgKindShift;
+    static constexpr uint64_t kTextBits = (uint64_t(1) << 48) - 1;
+    // The first word of the cell: attributes and the colours' values (the
+    // kinds are in data_), read and copied as one.
+    uint64_t LookBits() const
+    {
+        uint64_t v;
+        __builtin_memcpy(&v, static_cast<const void*>(this), sizeof v);
+        return v;
+    }
+    void CopyLook(const TEnhancedVideoCell& o)
+    {
+        __builtin_memcpy(static_cast<void*>(this), static_cast<const void*>(&o), sizeof(uint64_t));
+    }
+    // Gives the cell the theme's colours for attr, where it has them.
+    void ApplyTheme(uint8_t attr);
     struct TClusterString {
         int refs;
         std::u16string text;
     };
-    TClusterString* Str() const { return reinterpret_cast<TClusterString*>(data_); }
+    TClusterString* Str() const { return reinterpret_cast<TClusterString*>(data_ & kTextBits); }
     // The shared string holding text, with one more reference.
     static TClusterString* Acquire(std::u16string_view text);
     // Called when a string is no longer held by any cell.
@@ -208,19 +261,21 @@ private:
                 Discard(s);
             attributes_ &= ~kStringBit;
         }
-        data_ = 0;
+        data_ &= kKindBits;
     }
 
     // Every byte of a cell is defined, so two cells with the same bytes are
     // equal and rows can be compared with memcmp.
     uint16_t attributes_ = 0;
-    uint8_t fg_ = 0;
+    uint8_t fg_ = 0; // the low bytes of the two colours' values
     uint8_t bg_ = 0;
-    [[maybe_unused]] uint32_t reserved_ = 0; // padding, kept zero for memcmp
+    uint16_t fgHigh_ = 0; // their bits 8..23 (RGB only)
+    uint16_t bgHigh_ = 0;
     // The code unit (zero-extended, so unit_ reads it on this little-endian
-    // layout), or the TClusterString* when bit 15 is set.
+    // layout), or the TClusterString* when bit 15 is set; above them the
+    // colour kinds.
     union {
-        uintptr_t data_ = 0;
+        uint64_t data_ = 0;
         char16_t unit_;
     };
 };
@@ -230,6 +285,7 @@ private:
 int CellWidth(const TEnhancedVideoCell& c);
 
 static_assert(sizeof(TEnhancedVideoCell) == 16);
+static_assert(std::is_standard_layout_v<TEnhancedVideoCell>, "the look word starts the cell");
 static_assert(std::endian::native == std::endian::little, "cells keep their code unit in the low bytes");
 
 } // namespace korvane

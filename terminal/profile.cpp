@@ -142,6 +142,7 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
     p.Mouse = row.Mouse;
     p.Keys = row.Keys;
     p.ColourDepth = DepthFor(p.Term, p.ColorTerm);
+    p.ClipboardWrites = p.Table == ttXterm;
     // Emulators that set TERM to xterm's name may name themselves in
     // COLORTERM; their mouse tracking is theirs.
     if (f & tfMouseByColorterm)

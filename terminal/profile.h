@@ -120,6 +120,9 @@ struct TTerminalProfile {
     TMouseTracking Mouse = mtNone;
     uint8_t Keys = 0;
 
+    // Colours and the clipboard beyond the basic tables.
+    bool ClipboardWrites = false; // OSC 52 sets the terminal's clipboard (xterm family)
+
     // The terminal's answers (reset by ForgetTerminalAnswers).
     bool SynchronizedOutput = false; // mode 2026 confirmed
     int LeftRightMargins = 0;        // mode 69: 1 set, 2 reset, 0 unknown

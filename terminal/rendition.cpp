@@ -15,6 +15,43 @@ unsigned AnsiIndex(unsigned c)
     return c < 16 ? unsigned(colourDigit[c & 7] - '0') + (c & 8) : c;
 }
 
+// An RGB colour as the terminal can show it: itself on direct-colour
+// terminals, else a palette index (PC order below 16). Backgrounds of the
+// sixteen stay among the first eight, which show without blinking.
+unsigned ColourCode(unsigned code, bool foreground)
+{
+    if (code < 256 || !TColour{code}.IsRgb() || OutputColourDepth == cdDirect)
+        return code;
+    const uint32_t rgb = TColour{code}.RgbValue();
+    if (OutputColourDepth == cd256)
+        return Nearest256(rgb);
+    return Nearest16(rgb, foreground);
+}
+
+// A colour of the terminal's rendition (a palette index as the terminal
+// numbers it, or an RGB or default code) as SGR parameters.
+void AppendColour(TOut& out, unsigned c, bool foreground, bool path16)
+{
+    if (c < 8 || (foreground && path16 && c < 16)) {
+        out += foreground ? (c < 8 ? '3' : '9') : '4';
+        out += char('0' + (c & 7));
+    } else if (c < 256) {
+        out += foreground ? "38;5;" : "48;5;";
+        AppendNumber(out, c);
+    } else if (TColour{c}.IsRgb()) {
+        const TColour rgb{c};
+        out += foreground ? "38;2;" : "48;2;";
+        AppendNumber(out, rgb.Red());
+        out += ';';
+        AppendNumber(out, rgb.Green());
+        out += ';';
+        AppendNumber(out, rgb.Blue());
+    } else {
+        out += foreground ? "39" : "49";
+    }
+    out += ';';
+}
+
 
 // What the terminal's rendition is set to for a cell look.
 struct TRendition {
@@ -27,6 +64,10 @@ struct TRendition {
 TRendition RenditionOf(unsigned f, unsigned b, uint16_t a)
 {
     TRendition r{};
+    if ((f | b) > 255) [[unlikely]] {
+        f = ColourCode(f, true);
+        b = ColourCode(b, false);
+    }
     bool path16 = Path16(f, b);
     r.bold = (a & evaBold) || (BrightViaBold && path16 && (f & 8));
     r.faint = a & evaFaint;
@@ -61,7 +102,7 @@ void AppendAttributes(TOut& out, const TLook* from, const TLook& to)
     if (from) {
         o = RenditionOf(from->fg, from->bg, from->attrs);
     } else {
-        o.fg = o.bg = ~0u; // after the reset: the terminal's own colours
+        o.fg = o.bg = TColour::Default().Code; // after the reset: the terminal's own colours
     }
     TRendition n = RenditionOf(to.fg, to.bg, to.attrs);
     size_t start = out.size();
@@ -100,28 +141,10 @@ void AppendAttributes(TOut& out, const TLook* from, const TLook& to)
     if (n.invisible && !o.invisible) out += "8;";
     if (n.crossed && !o.crossed) out += "9;";
 
-    if (n.fg != o.fg) {
-        if (n.fg16) {
-            out += n.fg < 8 ? '3' : '9';
-            out += char('0' + (n.fg & 7));
-            out += ';';
-        } else {
-            out += "38;5;";
-            AppendNumber(out, n.fg);
-            out += ';';
-        }
-    }
-    if (n.bg != o.bg) {
-        if (n.bg16) {
-            out += '4';
-            out += char('0' + n.bg);
-            out += ';';
-        } else {
-            out += "48;5;";
-            AppendNumber(out, n.bg);
-            out += ';';
-        }
-    }
+    if (n.fg != o.fg)
+        AppendColour(out, n.fg, true, n.fg16);
+    if (n.bg != o.bg)
+        AppendColour(out, n.bg, false, false);
     if (out.size() == params)
         out.resize(start);
     else
@@ -137,7 +160,7 @@ bool Erasable(const TLook& look)
 
 TLook LookOf(const TEnhancedVideoCell& c)
 {
-    return TLook{c.ForegroundColor(), c.BackgroundColor(), c.Attributes()};
+    return TLook{c.Foreground().Code, c.Background().Code, c.Attributes()};
 }
 
 bool BlankJoins(const TLook& run, const TLook& cell)

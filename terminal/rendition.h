@@ -9,15 +9,17 @@
 
 namespace korvane::output {
 
-// What a cell looks like: its colours and attributes.
+// What a cell looks like: its colours (TColour codes) and attributes.
 struct TLook {
-    uint8_t fg = 7, bg = 0;
+    uint32_t fg = 7, bg = 0;
     uint16_t attrs = 0;
     bool operator==(const TLook&) const = default;
 };
 
 // Both colours below 16 go through the 16-colour codes, where a bright
-// background is shown as blink.
+// background is shown as blink. (RGB and default colours are never below
+// 16: they go their own way, or become one of the 256 or the first eight
+// backgrounds, never a blinking one.)
 inline bool Path16(unsigned f, unsigned b) { return f <= 15 && b <= 15; }
 
 // Spaces show their foreground only through these attributes.

@@ -107,7 +107,7 @@ struct TUpdate {
         // anyway, the blanks take the foreground of the cell after them, so
         // that it needs no change of its own.
         if (!(look.attrs & kForegroundVisibleInBlank)) {
-            const uint8_t keep = known.lookKnown ? known.look.fg : uint8_t(7);
+            const uint32_t keep = known.lookKnown ? known.look.fg : 7u;
             const bool samePath = Path16(keep, look.bg) == Path16(look.fg, look.bg);
             TLook kept = look;
             kept.fg = keep;

@@ -17,9 +17,43 @@ TTerminalKind TerminalKind = tmOrdinary;
 TTerminalTable TerminalTable = ttVt100;
 bool BrightViaBold = true;
 bool BrightViaHighCodes = false;
+TColourDepth OutputColourDepth = cd16;
 TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate, ConsoleDeviceSetCursor};
 
 using namespace output;
+
+std::string Base64(std::string_view bytes)
+{
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        out += digits[v >> 18];
+        out += digits[v >> 12 & 63];
+        out += digits[v >> 6 & 63];
+        out += digits[v & 63];
+    }
+    if (i < bytes.size()) {
+        const bool two = i + 1 < bytes.size();
+        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | (two ? uint32_t(uint8_t(bytes[i + 1])) << 8 : 0);
+        out += digits[v >> 18];
+        out += digits[v >> 12 & 63];
+        out += two ? digits[v >> 6 & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+bool SendTerminalClipboard(std::string_view utf8)
+{
+    if (!DriverRunning() || TerminalKind != tmOrdinary || !TerminalProfile().ClipboardWrites ||
+        utf8.size() > kMaxTerminalClipboard)
+        return false;
+    TermWrite("\e]52;c;" + Base64(utf8) + "\a");
+    return true;
+}
 
 // The slots of the driver table; start-up and shut-down are in
 // termstartup.cpp, the update in rowdiff.cpp.

@@ -22,6 +22,18 @@ extern TTerminalKind TerminalKind;
 extern TTerminalTable TerminalTable;
 extern bool BrightViaBold;
 extern bool BrightViaHighCodes;
+// How RGB colours are written: as they are on direct-colour terminals,
+// else as the nearest of the 256 or of the sixteen.
+extern TColourDepth OutputColourDepth;
+
+// Sends text (UTF-8) to the terminal's clipboard as "\e]52;c;" base64 BEL,
+// where the profile allows it and the driver runs on an ordinary terminal
+// (not the console device). Texts over kMaxTerminalClipboard bytes are not
+// sent: terminals cut or refuse such long strings. True when sent.
+constexpr size_t kMaxTerminalClipboard = 100000;
+bool SendTerminalClipboard(std::string_view utf8);
+// The base64 form of bytes (RFC 4648, with padding).
+std::string Base64(std::string_view bytes);
 
 // DEC special-graphics letter for a character, 0 when there is none.
 char LineDrawingChar(char16_t c);

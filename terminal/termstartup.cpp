@@ -125,6 +125,7 @@ void DriverInit()
     TerminalTable = profile.Table;
     BrightViaHighCodes = profile.Bright == bcHighCodes;
     BrightViaBold = profile.Bright == bcBold;
+    OutputColourDepth = profile.ColourDepth;
     if (TerminalTable == ttCons)
         TerminalKind = tmCons;
     if (TerminalKind != tmConsoleDevice && OutputCodePage != cpUtf8) {
@@ -189,6 +190,8 @@ void DriverInit()
     RegisterEmergencyRestore();
     LearnTerminalFeatures();
 }
+
+bool DriverRunning() { return haveSettings; }
 
 void DriverDone()
 {

@@ -21,5 +21,7 @@ extern uint16_t cursorType;
 // The driver's start-up (InitEnhancedDriver) and shut-down (DoneDriver).
 void DriverInit();
 void DriverDone();
+// Between a successful DriverInit and DriverDone.
+bool DriverRunning();
 
 } // namespace korvane::output

@@ -2,6 +2,7 @@
 
 #include "terminal/unicode.h"
 #include "drivers/commands.h"
+#include "terminal/termdriver.h"
 #include "views/commandset.h"
 #include "views/textlayout.h"
 
@@ -33,6 +34,9 @@ void SetClipboardText(std::string_view bytes)
 {
     Text().assign(bytes);
     Changed();
+    // Other programs can paste it too where the terminal keeps a clipboard.
+    if (!bytes.empty())
+        SendTerminalClipboard(bytes);
 }
 
 void SetClipboardText(std::u16string_view text)

@@ -3,7 +3,8 @@
 // text, held as UTF-8 bytes as an editor's text is (so bytes that are not
 // valid UTF-8 survive a cut and paste between editors). Setting or clearing
 // it enables or disables cmPaste, so the Edit menu offers Paste only when
-// there is something to paste.
+// there is something to paste. On terminals of the xterm family a text set
+// also goes to the terminal's own clipboard (OSC 52).
 #include <string>
 #include <string_view>
 

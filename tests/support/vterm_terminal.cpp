@@ -25,7 +25,7 @@ int ColourIndex(const VTermColor& c, bool foreground)
         return kDefaultColour;
     if (VTERM_COLOR_IS_INDEXED(&c))
         return c.indexed.idx;
-    return kRgbColour;
+    return RgbCellColour(uint32_t(c.rgb.red) << 16 | uint32_t(c.rgb.green) << 8 | c.rgb.blue);
 }
 
 void AppendUtf16(std::u16string& out, uint32_t cp)

@@ -4,6 +4,7 @@
 // master side is read continuously, so that output of any size can be
 // collected frame by frame.
 #include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -20,13 +21,15 @@ namespace korvane::test {
 struct VtermCell {
     std::u16string text; // the cluster; empty for the right half of a wide one
     int width = 1;       // 2 for the left half of a wide character
-    // Palette index 0..255 as the terminal holds it, or kDefaultColour.
+    // Palette index 0..255 as the terminal holds it, kDefaultColour, or a
+    // direct colour as RgbCellColour gives it.
     int fg = 0, bg = 0;
     bool bold = false, italic = false, blink = false, reverse = false, strike = false;
     int underline = 0; // 0 none, 1 single, 2 double
 };
 constexpr int kDefaultColour = -1; // the terminal's default colour
-constexpr int kRgbColour = -2;     // a direct colour (never sent by the driver)
+// A direct colour (0xRRGGBB) as a cell colour: above every palette index.
+constexpr int RgbCellColour(uint32_t rgb) { return int(0x1000000 | (rgb & 0xFFFFFF)); }
 
 class VtermScreen {
 public:

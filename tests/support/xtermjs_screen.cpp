@@ -45,7 +45,7 @@ int Colour(std::string_view c)
         return kDefaultColour;
     if (!c.empty() && c[0] == 'p')
         return std::atoi(std::string(c.substr(1)).c_str());
-    return kRgbColour;
+    return RgbCellColour(uint32_t(std::strtoul(std::string(c.substr(1)).c_str(), nullptr, 16)));
 }
 
 void WriteAll(int fd, std::string_view bytes)

@@ -286,6 +286,54 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"beterm", 12, 0, 0, "\e[31m"}),
     [](const auto& info) { return test::ParamName(ColourCaseName(info.param)); });
 
+// RGB colours by what the terminal shows: direct colour, the nearest of the
+// 256 (cube or grey ramp), or the nearest of the sixteen, where a
+// background stays among the eight that do not blink.
+TEST(TerminalDriver, RgbColoursByColourDepth)
+{
+    const TColour orange = TColour::Rgb(0xFF, 0x80, 0x00), grey = TColour::Rgb(0x80, 0x80, 0x80);
+    const TColour white = TColour::Rgb(0xFF, 0xFF, 0xFF), red = TColour::Rgb(0xFF, 0x00, 0x00);
+    const TColour seven = TColour::Index(7), zero = TColour::Index(0);
+    struct Case { const char* term; const char* colorTerm; TColour fg, bg; const char* expected; } cases[] = {
+        {"xterm-256color", "truecolor", orange, zero, "\e[38;2;255;128;0m"},
+        {"xterm", "24bit", seven, TColour::Rgb(1, 2, 3), "\e[48;2;1;2;3m"},
+        {"xterm-256color", "truecolor", TColour::Default(), TColour::Default(), "\e[39;49m"},
+        {"xterm-256color", "truecolor", orange, grey, "\e[38;2;255;128;0;48;2;128;128;128m"},
+        {"xterm-256color", nullptr, orange, zero, "\e[38;5;208m"},
+        {"xterm-256color", nullptr, seven, grey, "\e[48;5;244m"},
+        {"xterm-256color", nullptr, TColour::Rgb(0, 0, 1), TColour::Rgb(0, 0, 0xFF), "\e[38;5;16;48;5;21m"},
+        {"xterm", nullptr, red, zero, "\e[91m"},
+        {"xterm", nullptr, seven, white, "\e[47m"},
+        {"xterm", nullptr, TColour::Rgb(0x80, 0, 0), TColour::Rgb(0, 0, 0x80), "\e[31;44m"},
+        {"linux", nullptr, red, zero, "\e[1;31m"},
+        {"linux", nullptr, seven, TColour::Rgb(0, 0xFF, 0), "\e[42m"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv colorTerm("COLORTERM", c.colorTerm);
+        Screen s(c.term, "C.UTF-8", 4, 1);
+        s.Set(1, 0, u"x"); // leaves the terminal in the default look
+        s.Update();
+        s.Set(0, 0, u"X");
+        s.At(0, 0).SetForeground(c.fg);
+        s.At(0, 0).SetBackground(c.bg);
+        EXPECT_BYTES(c.expected + std::string("X\r"), s.Update()) << c.term << " " << (c.colorTerm ? c.colorTerm : "");
+    }
+}
+
+// Colours the driver wrote are known: an unchanged RGB look is not sent
+// again, and a change of one channel is.
+TEST(TerminalDriver, RgbLookIsKnown)
+{
+    ScopedEnv colorTerm("COLORTERM", "truecolor");
+    Screen s("xterm-256color", "C.UTF-8", 4, 1);
+    s.Update();
+    for (int x = 0; x < 3; ++x) {
+        s.Set(x, 0, x == 1 ? u"b" : u"a");
+        s.At(x, 0).SetForeground(TColour::Rgb(10, 20, x == 2 ? 31 : 30));
+    }
+    EXPECT_BYTES("\e[?7l\e[0;38;2;10;20;30;40mab\e[38;2;10;20;31ma\r", s.Update());
+}
+
 TEST(TerminalDriver, BrightToNormalForegroundOnLinuxSwitchesBoldOff)
 {
     Screen s("linux", "C.UTF-8", 4, 1);

@@ -13,6 +13,7 @@
 #include "support/vterm_terminal.h"
 #include "support/xtermjs_screen.h"
 #include "terminal/keyboard.h"
+#include "terminal/colour.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
 #include "terminal/unicode.h"
@@ -66,7 +67,15 @@ struct Family {
     const char* lang;
     bool brightViaBold; // linux: bright foreground shown as bold + base colour
     bool utf8;
+    const char* colorTerm = nullptr; // COLORTERM; "truecolor" for direct colour
 };
+
+// An RGB colour as the terminal must hold it: itself where the driver
+// writes direct colour, else the nearest of the 256.
+int ShownRgb(const Family& family, TColour c)
+{
+    return family.colorTerm ? test::RgbCellColour(c.RgbValue()) : Nearest256(c.RgbValue());
+}
 
 // Clusters a single-byte terminal cannot show as they are, and what it
 // shows for them: the base letter, a placeholder or an ASCII stand-in. (The
@@ -112,7 +121,9 @@ std::u16string_view Latin1Shown(std::u16string_view text)
 //    on linux is: terminal colour = base colour and terminal bold = (bold
 //    attribute or foreground bit 3); on the xterm family the bright colour
 //    itself (palette 8..15) and bold = the bold attribute.
-//  - Otherwise both are palette indices (256 colours), compared exactly.
+//  - Otherwise both are palette indices (256 colours) or RGB colours,
+//    compared exactly (RGB as the nearest of the 256 where the terminal
+//    has no direct colour).
 //  - A blank without underline, inverse or crossing-out never shows its
 //    foreground (the driver may leave the terminal's), so neither its
 //    foreground nor a bold that only stands for brightness is compared.
@@ -138,12 +149,13 @@ std::string Mismatch(const Family& family, const TEnhancedVideoCell& cell, const
     if (vt.width != shownWidth)
         add("width " + std::to_string(vt.width) + " instead of " + std::to_string(shownWidth));
 
+    const TColour fc = cell.Foreground(), bc = cell.Background();
     const int f = cell.ForegroundColor(), b = cell.BackgroundColor();
     const uint16_t a = cell.Attributes();
-    const bool path16 = f < 16 && b < 16;
+    const bool path16 = fc.Code < 16 && bc.Code < 16;
     const bool blank = text == u" " && !(a & (evaUnderlined | evaDoublyUnderlined | evaInverse | evaCrossedOut));
-    int wantFg = PaletteIndex(path16 && family.brightViaBold ? (f & 7) : f);
-    int wantBg = PaletteIndex(path16 ? (b & 7) : b);
+    int wantFg = fc.IsRgb() ? ShownRgb(family, fc) : PaletteIndex(path16 && family.brightViaBold ? (f & 7) : f);
+    int wantBg = bc.IsRgb() ? ShownRgb(family, bc) : PaletteIndex(path16 ? (b & 7) : b);
     bool brightBold = path16 && family.brightViaBold && (f & 8);
     bool wantBold = (a & evaBold) || brightBold;
     bool wantBlink = (a & (evaBlinkSlow | evaBlinkFast)) || (path16 && (b & 8));
@@ -177,6 +189,7 @@ enum : unsigned {
     kOddClusters = 2,  // clusters the emulator draws wider than their cells
     kAnswers = 4,      // the emulator's answers go back to the driver, which then
                        // also hears that synchronized output is known
+    kRgb = 8,          // RGB colours among the others
 };
 
 class Painter {
@@ -227,9 +240,17 @@ public:
 
 private:
     struct Look {
-        uint8_t fg, bg;
+        TColour fg, bg;
         uint16_t attrs;
     };
+
+    TColour RandomRgb()
+    {
+        // Now and then one whose low byte is a small palette index.
+        if (Pick(6) == 0)
+            return TColour::Rgb(uint8_t(Pick(2) * 255), 0, uint8_t(Pick(16)));
+        return TColour::Rgb(uint32_t(rng_()) & 0xFFFFFF);
+    }
 
     unsigned Pick(unsigned n) { return n ? unsigned(rng_() % n) : 0; }
 
@@ -281,18 +302,27 @@ private:
     Look RandomLook()
     {
         Look l{};
-        switch (Pick(3)) {
+        auto index = [](unsigned i) { return TColour::Index(uint8_t(i)); };
+        switch (Pick((kinds_ & kRgb) ? 5 : 3)) {
         case 0: // 16 colours, now and then a bright background
-            l.fg = uint8_t(Pick(16));
-            l.bg = uint8_t(Pick(10) == 0 ? Pick(16) : Pick(8));
+            l.fg = index(Pick(16));
+            l.bg = index(Pick(10) == 0 ? Pick(16) : Pick(8));
             break;
         case 1: // 256 colours
-            l.fg = uint8_t(Pick(256));
-            l.bg = uint8_t(Pick(256));
+            l.fg = index(Pick(256));
+            l.bg = index(Pick(256));
             break;
-        default: // one of each kind
-            l.fg = uint8_t(Pick(2) ? Pick(16) : 16 + Pick(240));
-            l.bg = uint8_t(Pick(2) ? Pick(8) : 16 + Pick(240));
+        case 2: // one of each kind
+            l.fg = index(Pick(2) ? Pick(16) : 16 + Pick(240));
+            l.bg = index(Pick(2) ? Pick(8) : 16 + Pick(240));
+            break;
+        case 3: // RGB
+            l.fg = RandomRgb();
+            l.bg = RandomRgb();
+            break;
+        default: // RGB with an index
+            l.fg = Pick(2) ? RandomRgb() : index(Pick(256));
+            l.bg = Pick(2) ? index(Pick(16)) : RandomRgb();
             break;
         }
         if (Pick(5) == 0) l.attrs |= evaBold;
@@ -323,8 +353,8 @@ private:
             text = u"l";
         TEnhancedVideoCell& c = EnhancedVideoBuf[CellIndex(unsigned(x), unsigned(y))];
         c.SetText(text);
-        c.SetForegroundColor(l.fg);
-        c.SetBackgroundColor(l.bg);
+        c.SetForeground(l.fg);
+        c.SetBackground(l.bg);
         c.SetAttributes(l.attrs);
         if (w == 2 && x + 1 == ScreenWidth - 1) {
             // A wide filler in the last column could show up as a wide
@@ -446,6 +476,8 @@ std::string Describe(const RoundTripCase& c)
         n += " odd clusters";
     if (c.kinds & kAnswers)
         n += " margins and sync";
+    if (c.kinds & kRgb)
+        n += std::string(" rgb ") + (c.family.colorTerm ? c.family.colorTerm : "nearest");
     return n;
 }
 
@@ -478,7 +510,7 @@ std::string CompareScreen(const Family& family, const Emulator& vt)
             std::string why = Mismatch(family, cell, vt.Cell(x, y), width, x == ScreenWidth - 1);
             if (!why.empty()) {
                 out += "  at column " + std::to_string(x) + ", row " + std::to_string(y) + " (fg " +
-                       std::to_string(cell.ForegroundColor()) + ", bg " + std::to_string(cell.BackgroundColor()) +
+                       std::to_string(cell.Foreground().Code) + ", bg " + std::to_string(cell.Background().Code) +
                        ", attrs " + std::to_string(cell.Attributes()) + "): " + why + "\n";
                 ++reported;
             }
@@ -496,7 +528,7 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
     ScopedEnv term("TERM", k.family.term);
     ScopedEnv lang("LANG", k.family.lang);
     ScopedEnv lcAll("LC_ALL", nullptr);
-    ScopedEnv colorTerm("COLORTERM", nullptr);
+    ScopedEnv colorTerm("COLORTERM", k.family.colorTerm);
     DrainedPty pty(k.columns, k.rows);
     VtermScreen vt(k.columns, k.rows, k.family.utf8);
 
@@ -574,7 +606,7 @@ TEST_P(XtermJsRoundTrip, TerminalShowsTheCellBuffer)
     ScopedEnv term("TERM", k.family.term);
     ScopedEnv lang("LANG", k.family.lang);
     ScopedEnv lcAll("LC_ALL", nullptr);
-    ScopedEnv colorTerm("COLORTERM", nullptr);
+    ScopedEnv colorTerm("COLORTERM", k.family.colorTerm);
     DrainedPty pty(k.columns, k.rows);
     XtermJsScreen xt(k.columns, k.rows);
 
@@ -621,6 +653,7 @@ TEST_P(XtermJsRoundTrip, TerminalShowsTheCellBuffer)
 const Family xterm256{"xterm-256color", "C.UTF-8", false, true};
 const Family linuxUtf8{"linux", "en_US.UTF-8", true, true};
 const Family xtermLatin1{"xterm", "C", false, false};
+const Family xtermDirect{"xterm-256color", "C.UTF-8", false, true, "truecolor"};
 
 INSTANTIATE_TEST_SUITE_P(Families, VtermRoundTrip,
                          testing::Values(RoundTripCase{xterm256, 80, 25, 500, 1},
@@ -632,13 +665,17 @@ INSTANTIATE_TEST_SUITE_P(Families, VtermRoundTrip,
                                          RoundTripCase{linuxUtf8, 80, 25, 300, 7, kSpecialTexts},
                                          RoundTripCase{xterm256, 80, 25, 400, 8, kOddClusters},
                                          RoundTripCase{xterm256, 120, 40, 400, 9, kAnswers | kSpecialTexts},
-                                         RoundTripCase{xterm256, 240, 60, 150, 10, kAnswers}),
+                                         RoundTripCase{xterm256, 240, 60, 150, 10, kAnswers},
+                                         RoundTripCase{xtermDirect, 80, 25, 400, 14, kRgb},
+                                         RoundTripCase{xtermDirect, 120, 40, 200, 15, kRgb | kAnswers | kSpecialTexts},
+                                         RoundTripCase{xterm256, 80, 25, 300, 16, kRgb}),
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(XtermFamily, XtermJsRoundTrip,
                          testing::Values(RoundTripCase{xterm256, 80, 25, 300, 11},
                                          RoundTripCase{xterm256, 240, 60, 120, 12},
-                                         RoundTripCase{xterm256, 120, 40, 200, 13, kSpecialTexts}),
+                                         RoundTripCase{xterm256, 120, 40, 200, 13, kSpecialTexts},
+                                         RoundTripCase{xtermDirect, 80, 25, 300, 17, kRgb}),
                          CaseName);
 
 } // namespace
