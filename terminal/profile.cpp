@@ -166,12 +166,36 @@ void TerminalProfileModeAnswer(unsigned mode, unsigned state)
         Current.SynchronizedOutput = recognised;
     else if (mode == 69)
         Current.LeftRightMargins = recognised ? int(state) : 0;
+    else if (mode == 2004)
+        Current.BracketedPasteMode = state <= 4 ? int(state) : 0;
+    else if (mode == 1004)
+        Current.FocusReportMode = state <= 4 ? int(state) : 0;
 }
+
+void TerminalProfileKittyAnswer(unsigned flags)
+{
+    Current.KittyKeyboard = true;
+    Current.KittyFlags = flags;
+}
+
+void TerminalProfileVersionAnswer(const std::string& text)
+{
+    // Bounded: the text is only ever shown or compared.
+    Current.Version = text.substr(0, 128);
+}
+
+void TerminalProfileAttributesAnswer() { Current.AttributesAnswered = true; }
 
 void ForgetTerminalAnswers()
 {
     Current.SynchronizedOutput = false;
     Current.LeftRightMargins = 0;
+    Current.BracketedPasteMode = -1;
+    Current.FocusReportMode = -1;
+    Current.KittyKeyboard = false;
+    Current.KittyFlags = 0;
+    Current.Version.clear();
+    Current.AttributesAnswered = false;
 }
 
 void ResetTerminalProfile()

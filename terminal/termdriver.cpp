@@ -13,6 +13,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/scrollbands.h"
 #include "terminal/termio.h"
+#include "terminal/termquery.h"
 #include "terminal/unicode.h"
 #include "terminal/vcsa.h"
 
@@ -32,6 +33,10 @@ uint16_t cursorType = 255;
 termios startupSettings{}, runningSettings{};
 bool haveSettings = false;
 bool startupWasRaw = false;
+// Switched on at start-up after the terminal's answers: the kitty keyboard
+// protocol's push and focus reports; undone at shut-down.
+bool kittyPushed = false;
+bool focusReportsOn = false;
 
 const TTerminalCapabilities& Caps() { return TerminalTables[TerminalTable]; }
 std::string_view Cap(TTerminalCapability c) { return Caps().Entries[c]; }
@@ -1348,13 +1353,17 @@ std::string_view UpdateRestoreBytes()
     return ScrollRegionsUsable() ? "\e[r" : "";
 }
 
+void RegisterEmergencyRestore();
+
 // What the update relies on beyond the family's table: whether erasing
 // fills with the current background (the profile knows), and whether the
 // terminal knows synchronized output (mode 2026) and left and right margins
-// (mode 69), which it is asked; the key reader hands the answers to
-// TerminalModeAnswer. Only where the profile says the terminal answers
-// mode requests, and only while the input does not echo, so that an answer
-// never shows up on the screen.
+// (mode 69), which it is asked in the query batch (terminal/termquery.h)
+// with the rest of what the profile takes from answers. Only where the
+// profile says the terminal answers mode requests, and only while the input
+// does not echo, so that an answer never shows up on the screen. Then the
+// kitty keyboard protocol where the terminal answered its query, and focus
+// reports where the profile has them.
 void LearnTerminalFeatures()
 {
     const TTerminalProfile& profile = TerminalProfile();
@@ -1364,7 +1373,32 @@ void LearnTerminalFeatures()
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0 || (t.c_lflag & ECHO))
         return;
-    TermWrite("\e[?2026$p\e[?69$p");
+    TermWrite(kTerminalQueryBatch);
+    AwaitTerminalAnswers(kTerminalQueryWaitMs);
+    std::string on;
+    if (profile.KittyKeyboard) {
+        on += kKittyKeyboardPush;
+        kittyPushed = true;
+    }
+    if (profile.WantsFocusReports()) {
+        on += kFocusReportsOn;
+        focusReportsOn = true;
+    }
+    if (on.empty())
+        return;
+    TermWrite(on);
+    RegisterEmergencyRestore();
+}
+
+// Undoes what LearnTerminalFeatures switched on.
+std::string UnlearnBytes()
+{
+    std::string off;
+    if (focusReportsOn)
+        off += kFocusReportsOff;
+    if (kittyPushed)
+        off += kKittyKeyboardPop;
+    return off;
 }
 
 // Every update switches automatic wrap off; the shell behind the program
@@ -1394,6 +1428,7 @@ void RegisterEmergencyRestore()
     bytes += kWrapOn;
     if (BracketsPaste())
         bytes += kPasteOff;
+    bytes += UnlearnBytes();
     bytes += Cap(capExitAltScreen);
     TermSetRestoreBytes(rsScreen, bytes);
     if (haveSettings)
@@ -1408,6 +1443,7 @@ void DriverInit()
     InvalidateTerminalState();
     const TTerminalProfile& profile = ResolveTerminalProfile();
     ForgetTerminalAnswers();
+    kittyPushed = focusReportsOn = false;
     backColourErase = false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
@@ -1516,6 +1552,7 @@ void DriverDone()
         out += kWrapOn;
         if (BracketsPaste())
             out += kPasteOff;
+        out += UnlearnBytes();
         out += Cap(capExitAltScreen);
         if (TerminalTable == ttLinux && OutputCodePage != cpUtf8)
             out += "\e(K";
@@ -1523,6 +1560,7 @@ void DriverDone()
     }
     lineDrawOn.clear();
     lineDrawOff.clear();
+    kittyPushed = focusReportsOn = false;
     if (haveSettings) {
         termios current{}, restore = startupSettings;
         if (tcgetattr(TerminalOutputFd, &current) == 0 && IsRaw(current))
@@ -1635,6 +1673,10 @@ void DecodeTerminalAnswer()
         } else if (c >= 0x40 && c <= 0x7E) {
             if (c == 'y' && dollar && index == 1)
                 TerminalModeAnswer(params[0], params[1]);
+            else if (c == 'u' && !dollar && index == 0)
+                TerminalProfileKittyAnswer(params[0]);
+            else if (c == 'c' && !dollar)
+                TerminalProfileAttributesAnswer();
             return;
         } else {
             KeyboardPutBackByte(c); // not part of a control sequence
