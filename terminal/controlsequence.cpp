@@ -6,6 +6,7 @@
 #include "terminal/bytesource.h"
 #include "terminal/keycodes.h"
 #include "terminal/keyqueue.h"
+#include "terminal/kittykeys.h"
 #include "terminal/profile.h"
 #include "terminal/video.h"
 
@@ -184,6 +185,10 @@ void ReadRestOfCsi(TEnhancedKeyEvent e, const uint8_t* buf, size_t len, uint8_t 
             QueueByteKeys(e, seq, n);
             return;
         }
+    }
+    if (!intermediate && c == 'u' && TerminalProfile().KittyKeyboard && DecodeKittyKey(seq + 2, n - 2, e)) {
+        QueueKey(e);
+        return;
     }
     if (!intermediate && DecodeCsiKey(seq + 2, n - 2, c, scan, shift))
         queueKey();

@@ -11,6 +11,7 @@
 #include "terminal/controlsequence.h"
 #include "terminal/keycodes.h"
 #include "terminal/keyqueue.h"
+#include "terminal/kittykeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
 #include "terminal/paste.h"
@@ -345,7 +346,7 @@ int64_t TimerDueIn()
     return esc < paste ? esc : paste;
 }
 
-enum TAfterPrefix { apKey, apNothing, apEsc, apPasted };
+enum TAfterPrefix { apKey, apNothing, apEsc, apPasted, apFinished };
 
 // The event after a pending prefix, into ev. apNothing while nothing has
 // come (without waiting, or a report or answer came instead; the prefix
@@ -374,6 +375,11 @@ TAfterPrefix KeyAfterPrefix(bool wait, TEnhancedKeyEvent& ev)
         Prefix.active = false;
         return apPasted;
     }
+    if (ev.Flags & kfDecoded) {
+        Prefix.active = false;
+        ev.Flags = 0;
+        return apFinished;
+    }
     if (ev == NilEnhancedKeyEvent) {
         if (KeyboardSourceEnded())
             Prefix.active = false;
@@ -391,6 +397,11 @@ TEnhancedKeyEvent DecodeKey(bool wait)
     TEnhancedKeyEvent first = p.active ? p.first : ReadKey();
     if (!p.active && (first.Flags & kfPasted))
         return first;
+    // A kitty protocol key is finished: no prefix applies to it.
+    if (!p.active && (first.Flags & kfDecoded)) {
+        first.Flags = 0;
+        return first;
+    }
     uint8_t c = first.AsciiChar;
     char16_t u = first.UnicodeChar;
     uint8_t s = uint8_t(first.VirtualScanCode >> 8);
@@ -414,6 +425,7 @@ TEnhancedKeyEvent DecodeKey(bool wait)
             case apNothing:
                 return NilEnhancedKeyEvent;
             case apPasted:
+            case apFinished:
                 return next;
             case apEsc:
                 // As if a second ESC had come: Esc itself.
