@@ -1,9 +1,10 @@
-// An application on a terminal that answers the kitty keyboard query: the
-// protocol is pushed at start and popped at the end, and its Esc closes a
-// dialog at once.
+// An application on terminals that answer the start-up queries: the kitty
+// keyboard protocol pushed at start, popped at the end, its Esc closing a
+// dialog at once; focus reports as the focus broadcasts.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "app/program.h"
@@ -50,6 +51,32 @@ TEST(KittyKeyboard, PushedAtStartPoppedAtEndAndItsEscClosesADialog)
     pty.Drain();
     TObject::Free(app);
     EXPECT_NE(pty.Drain().find("\e[<u"), std::string::npos);
+}
+
+TEST(FocusReports, SwitchedOnAndArriveAsTheFocusBroadcasts)
+{
+    test::ScopedEnv term("TERM", "xterm-256color"), lang("LANG", "C.UTF-8"), colorTerm("COLORTERM", "");
+    test::PtyTerminal pty(80, 25);
+    Type(pty, "\e[?1004;2$y\e[?1;2c");
+    TApplication* app = new TApplication;
+    app->InitViews();
+    EXPECT_NE(pty.Drain().find("\e[?1004h"), std::string::npos);
+
+    Type(pty, "\e[O\e[I");
+    std::vector<uint16_t> got;
+    for (int i = 0; i < 200 && got.size() < 2; ++i) {
+        TEvent e;
+        app->GetEvent(e);
+        if (e.What == evBroadcast && (e.Command == cmReleasedFocus || e.Command == cmReceivedFocus))
+            got.push_back(e.Command);
+        else if (e.What == evKeyDown)
+            ADD_FAILURE() << "a focus report became a key";
+    }
+    EXPECT_EQ((std::vector<uint16_t>{cmReleasedFocus, cmReceivedFocus}), got);
+
+    pty.Drain();
+    TObject::Free(app);
+    EXPECT_NE(pty.Drain().find("\e[?1004l"), std::string::npos);
 }
 
 } // namespace
