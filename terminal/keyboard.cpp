@@ -86,7 +86,22 @@ constexpr uint8_t ESC = kEscByte;
 // ---- Sequence tree -----------------------------------------------------------
 
 // What of a profile shapes the tree.
-uint32_t TreeForm(const TTerminalProfile& p) { return uint32_t(p.Keys) | (p.FocusReports ? 0x100u : 0u); }
+// (A terminal known from terminfo has its own keys: a hash of them tells
+// its tree apart.)
+uint32_t TreeForm(const TTerminalProfile& p)
+{
+    uint32_t form = uint32_t(p.Keys) | (p.FocusReports ? 0x100u : 0u);
+    if (!p.TerminfoKeys.empty()) {
+        uint32_t h = 2166136261u;
+        for (const TTerminfoKey& k : p.TerminfoKeys) {
+            for (char ch : k.Sequence)
+                h = (h ^ uint8_t(ch)) * 16777619u;
+            h = (h ^ k.Scan) * 16777619u;
+        }
+        form |= 0x200u | (h << 10);
+    }
+    return form;
+}
 
 void BuildKeyTree(const TTerminalProfile& profile)
 {
@@ -122,6 +137,9 @@ void BuildKeyTree(const TTerminalProfile& profile)
     AddTreeSequence("\033[4h", 0, 0x52, 0);
     if (profile.HasKeys(kqStKeys))
         AddTreeSequence("\033[P", 0, 0x53, 0);
+    // What the terminal's terminfo entry says its keys send.
+    for (const TTerminfoKey& k : profile.TerminfoKeys)
+        AddTreeSequence(k.Sequence.c_str(), 0, k.Scan, 0);
 }
 
 // Puts the tree for the profile in use, building it if it is new.

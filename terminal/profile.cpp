@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal/terminfo.h"
 #include "terminal/unicode.h"
 
 namespace korvane {
@@ -97,6 +98,24 @@ TColourDepth DepthFor(const std::string& term, const std::string& colorTerm)
     return cd16;
 }
 
+// A TERM no row knows takes what its terminfo entry says, where it has one,
+// instead of the vt100's.
+void TakeTerminfo(TTerminalProfile& p)
+{
+    TTerminfoEntry entry;
+    if (!ReadTerminfo(p.Term.c_str(), entry))
+        return;
+    p.FromTerminfo = true;
+    for (int c = 0; c < capCount; ++c)
+        p.TerminfoCaps[c] = entry.Caps[c];
+    p.AlternateScreen = !entry.Caps[capEnterAltScreen].empty();
+    if (entry.DirectColour)
+        p.ColourDepth = cdDirect;
+    else if (entry.Colours >= 256 && p.ColourDepth < cd256)
+        p.ColourDepth = cd256;
+    p.TerminfoKeys = std::move(entry.Keys);
+}
+
 TTerminalProfile& Current = ActiveTerminalProfile;
 bool Resolved = false;
 
@@ -136,6 +155,8 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
     if (f & tfMouseByColorterm)
         if (const TTerminalRow* behind = RowFor(colorTerm, tfNamesColorterm))
             p.Mouse = behind->Mouse;
+    if (!p.Row)
+        TakeTerminfo(p);
     return p;
 }
 

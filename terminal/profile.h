@@ -16,6 +16,7 @@
 // one of them changed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -95,6 +96,12 @@ struct TTerminalRow {
 extern const TTerminalRow TerminalRows[];
 extern const int TerminalRowCount;
 
+// A key sequence read from the terminfo database, with its scan code.
+struct TTerminfoKey {
+    std::string Sequence;
+    uint8_t Scan;
+};
+
 // The resolved profile.
 struct TTerminalProfile {
     // What it was resolved from.
@@ -115,6 +122,12 @@ struct TTerminalProfile {
     TColourDepth ColourDepth = cd16;
     TMouseTracking Mouse = mtNone;
     uint8_t Keys = 0;
+
+    // A TERM that no row knows but the terminfo database does: the
+    // driver's strings and the keys come from its entry.
+    bool FromTerminfo = false;
+    std::string TerminfoCaps[capCount];
+    std::vector<TTerminfoKey> TerminfoKeys;
 
     // The terminal's answers (reset by ForgetTerminalAnswers).
     bool SynchronizedOutput = false; // mode 2026 confirmed

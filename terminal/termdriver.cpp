@@ -39,7 +39,12 @@ bool kittyPushed = false;
 bool focusReportsOn = false;
 
 const TTerminalCapabilities& Caps() { return TerminalTables[TerminalTable]; }
-std::string_view Cap(TTerminalCapability c) { return Caps().Entries[c]; }
+// A terminal known from its terminfo entry has the entry's strings.
+std::string_view Cap(TTerminalCapability c)
+{
+    const TTerminalProfile& p = TerminalProfile();
+    return p.FromTerminfo ? std::string_view(p.TerminfoCaps[c]) : std::string_view(Caps().Entries[c]);
+}
 void SendCap(TTerminalCapability c)
 {
     if (!Cap(c).empty())
