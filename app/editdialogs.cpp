@@ -10,6 +10,7 @@
 #include "dialogs/button.h"
 #include "dialogs/cluster.h"
 #include "dialogs/dialog.h"
+#include "dialogs/filedialog.h"
 #include "dialogs/inputline.h"
 #include "dialogs/label.h"
 #include "dialogs/sitem.h"
@@ -19,6 +20,9 @@
 namespace korvane {
 
 namespace {
+
+// The history of the save-as dialog's name line.
+const uint8_t hiSaveAs = 22;
 
 // A text shown as it stands: a "%" in a file name is no format directive.
 uint16_t Box(const std::u16string& text, uint16_t flags)
@@ -140,14 +144,20 @@ uint16_t StdEditorDialog(int dialog, void* info)
         return Box(NameOf(*static_cast<std::string*>(info)) + u" has changed on disk. Overwrite it?",
                    mfWarning | mfYesButton | mfNoButton);
     case edSaveAs: {
+        // In the file's directory with its name suggested; the editor asks
+        // itself before it replaces a file.
+        if (!Application)
+            return cmCancel;
         auto* path = static_cast<std::string*>(info);
-        std::u16string name = DecodeBytes(*path);
-        // The file dialog takes this place once there is one.
-        const uint16_t result = InputBox(u"Save file as", u"~N~ame", name, 255);
-        if (result != cmCancel) {
-            path->clear();
-            AppendUtf8(*path, name);
-        }
+        const std::string full = path->empty() ? std::string() : ResolvePath(CurrentDirectory(), *path, HomeDirectory());
+        TFileDialogRec rec;
+        if (!full.empty())
+            rec.Name = DecodeBytes(BaseName(full));
+        auto* d = new TFileDialog(u"", u"Save file as", u"~N~ame", fdSaveButton | fdNoReplacePrompt, hiSaveAs,
+                                  full.empty() ? std::string() : ParentPath(full));
+        const uint16_t result = Application->ExecuteDialog(d, &rec);
+        if (result != cmCancel)
+            *path = rec.Path;
         return result;
     }
     case edFind:

@@ -53,4 +53,22 @@ uint16_t InputBoxRect(const TRect& bounds, std::u16string_view title, std::u16st
     return result;
 }
 
+uint16_t InputBox(std::string_view title, std::string_view aLabel, std::string& s, int32_t limit)
+{
+    TGroup* owner = BoxOwner();
+    if (!owner)
+        return cmCancel;
+    return InputBoxRect(CenteredRect(owner->Size, 60, 8), title, aLabel, s, limit);
+}
+
+uint16_t InputBoxRect(const TRect& bounds, std::string_view title, std::string_view aLabel, std::string& s,
+                      int32_t limit)
+{
+    std::u16string text = FromUtf8(s);
+    const uint16_t result = InputBoxRect(bounds, FromUtf8(title), FromUtf8(aLabel), text, limit);
+    if (result != cmCancel)
+        s = ToUtf8(text);
+    return result;
+}
+
 } // namespace korvane

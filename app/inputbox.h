@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "objects/rect.h"
+#include "terminal/utf8.h"
 
 namespace korvane {
 
@@ -24,5 +25,10 @@ uint16_t InputBox(std::u16string_view title, std::u16string_view aLabel, std::u1
 // there is no application to run it in.
 uint16_t InputBoxRect(const TRect& bounds, std::u16string_view title, std::u16string_view aLabel,
                       std::u16string& s, int32_t limit);
+// The same with UTF-8 texts: s is read and, unless cancelled, written back
+// as UTF-8; limit still counts UTF-16 code units.
+uint16_t InputBox(std::string_view title, std::string_view aLabel, std::string& s, int32_t limit);
+uint16_t InputBoxRect(const TRect& bounds, std::string_view title, std::string_view aLabel, std::string& s,
+                      int32_t limit);
 
 } // namespace korvane

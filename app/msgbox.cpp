@@ -27,26 +27,15 @@ int32_t FloorHalf(int32_t v) { return v >= 0 ? v / 2 : -((1 - v) / 2); }
 
 // The controls' texts are shown as they stand: a "%" in them (a label's
 // "Rate in %", say) is no format directive.
-std::u16string Literal(const std::u16string& text)
-{
-    std::u16string msg;
-    for (char16_t c : text) {
-        msg += c;
-        if (c == u'%')
-            msg += u'%';
-    }
-    return msg;
-}
-
 void ShowError(const std::u16string& text)
 {
     if (Application)
-        MessageBox(Literal(text), nullptr, mfError | mfOKButton);
+        MessageBox(text, mfError | mfOKButton);
 }
 
 bool AskYesNo(const std::u16string& text)
 {
-    return Application && MessageBox(Literal(text), nullptr, mfConfirmation | mfYesButton | mfNoButton) == cmYes;
+    return Application && MessageBox(text, mfConfirmation | mfYesButton | mfNoButton) == cmYes;
 }
 
 } // namespace
@@ -69,15 +58,27 @@ uint16_t MessageBox(std::u16string_view msg, std::span<const TFormatSlot> params
 uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std::span<const TFormatSlot> params,
                         uint16_t flags)
 {
+    std::u16string text;
+    FormatStr(text, msg, params);
+    return MessageBoxRect(bounds, std::u16string_view(text), flags);
+}
+
+uint16_t MessageBox(std::u16string_view text, uint16_t flags)
+{
+    TGroup* owner = BoxOwner(flags);
+    if (!owner)
+        return cmCancel;
+    return MessageBoxRect(CenteredRect(owner->Size, 40, 9), text, flags);
+}
+
+uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view text, uint16_t flags)
+{
     TGroup* owner = BoxOwner(flags);
     if (!owner)
         return cmCancel;
     TDialog* dialog = new TDialog(bounds, MsgBoxTitle[flags & 3]);
     const TPoint size = dialog->Size;
-
-    std::u16string text;
-    FormatStr(text, msg, params);
-    dialog->Insert(new TStaticText(TRect(3, 2, size.X - 2, size.Y - 3), std::move(text)));
+    dialog->Insert(new TStaticText(TRect(3, 2, size.X - 2, size.Y - 3), std::u16string(text)));
 
     TButton* buttons[4];
     int count = 0;

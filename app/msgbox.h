@@ -13,6 +13,7 @@
 
 #include "drivers/formatstr.h"
 #include "objects/rect.h"
+#include "terminal/utf8.h"
 
 namespace korvane {
 
@@ -34,6 +35,7 @@ enum : uint16_t {
 };
 
 // A box of 40 by 9 cells centred on its owner, otherwise as MessageBoxRect.
+// Its text is a format (FormatStr): "%" starts a directive.
 uint16_t MessageBox(std::u16string_view msg, std::span<const TFormatSlot> params, uint16_t flags);
 inline uint16_t MessageBox(std::u16string_view msg, std::nullptr_t, uint16_t flags)
 {
@@ -50,6 +52,18 @@ uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std::span<
 inline uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view msg, std::nullptr_t, uint16_t flags)
 {
     return MessageBoxRect(bounds, msg, std::span<const TFormatSlot>(), flags);
+}
+
+// The same with a text shown as it stands: a "%" in it is a percent sign.
+// Typed texts come from Format (drivers/format.h):
+//   MessageBox(Format(u"Delete %s?", name), mfConfirmation | mfYesButton | mfNoButton)
+uint16_t MessageBox(std::u16string_view text, uint16_t flags);
+uint16_t MessageBoxRect(const TRect& bounds, std::u16string_view text, uint16_t flags);
+// The same with a UTF-8 text, shown as it stands.
+inline uint16_t MessageBox(std::string_view text, uint16_t flags) { return MessageBox(FromUtf8(text), flags); }
+inline uint16_t MessageBoxRect(const TRect& bounds, std::string_view text, uint16_t flags)
+{
+    return MessageBoxRect(bounds, FromUtf8(text), flags);
 }
 
 // The rectangle (0, 0, width, height) moved to the middle of an owner of

@@ -12,7 +12,10 @@
 #include "app/msgbox.h"
 #include "app/msgtext.h"
 #include "app/stdmenus.h"
+#include "dialogs/button.h"
 #include "dialogs/historystore.h"
+#include "drivers/eventwait.h"
+#include "drivers/postevent.h"
 #include "drivers/screen.h"
 #include "drivers/suspend.h"
 #include "terminal/keyboard.h"
@@ -139,6 +142,10 @@ void TProgram::Done()
     Destroy(Desktop);
     Destroy(MenuBar);
     Destroy(StatusLine);
+    commandCallbacks_.clear();
+    timers_.Clear();
+    ClearPostedEvents();
+    DropPressCallback();
     if (Application == this)
         Application = nullptr;
     TGroup::Done();
@@ -167,8 +174,11 @@ void TProgram::GetEvent(TEvent& event)
         PendingEvent.What = evNothing;
         return;
     }
+    DeliverTimers();
     GetEventFromQueue(event);
     if (event.What != evNothing)
+        return;
+    if (TakePostedEvent(event))
         return;
     GetKeyEvent(event);
     if (event.What != evNothing) {
@@ -211,6 +221,16 @@ void TProgram::HandleEvent(TEvent& event)
         }
     }
     TGroup::HandleEvent(event);
+    if (event.What == evCommand) {
+        auto bound = commandCallbacks_.find(event.Command);
+        if (bound != commandCallbacks_.end()) {
+            // A copy: the callback may bind or unbind commands.
+            std::function<void()> callback = bound->second;
+            ClearEvent(event);
+            callback();
+            return;
+        }
+    }
     if (event.What == evCommand && event.Command == cmQuit) {
         EndModal(cmQuit);
         ClearEvent(event);
@@ -234,7 +254,55 @@ void TProgram::Idle()
         Message(this, evBroadcast, cmCommandSetChanged, nullptr);
     }
     TTextViewer::PollFollowing();
-    GiveUpTimeSlice();
+    WaitForEvents(IdleWait());
+}
+
+void TProgram::EventUnhandled(TEvent& event)
+{
+    if (std::function<void()> callback = TakePressCallback(event)) {
+        ClearEvent(event);
+        callback();
+        return;
+    }
+    TGroup::EventUnhandled(event);
+}
+
+void TProgram::OnCommand(uint16_t command, std::function<void()> fn)
+{
+    if (fn)
+        commandCallbacks_[command] = std::move(fn);
+    else
+        commandCallbacks_.erase(command);
+}
+
+uint32_t TProgram::SetTimer(uint32_t ms, uint32_t period) { return timers_.Set(TimerClockMs(), ms, period); }
+
+bool TProgram::KillTimer(uint32_t id) { return timers_.Kill(id); }
+
+void TProgram::DeliverTimers()
+{
+    if (timers_.Count() == 0)
+        return;
+    const uint64_t mark = timers_.Mark();
+    const int64_t now = TimerClockMs();
+    while (const uint32_t id = timers_.TakeDue(now, mark))
+        MessageId(this, evBroadcast, cmTimerExpired, id, 0, nullptr);
+}
+
+bool TProgram::PostEvent(const TEvent& event) { return PostEventToLoop(event); }
+
+int TProgram::IdleWait()
+{
+    int wait = IdleWaitMs < 0 ? -1 : IdleWaitMs;
+    if (wait < 0 && (MouseButtonHeld() || CurrentMouseMode() == mmGpm))
+        wait = DefaultIdleWaitMs;
+    // A viewer following its file looks at it once a second.
+    if (wait < 0 && TTextViewer::AnyFollowing())
+        wait = FollowPollMs;
+    const int64_t due = timers_.DueIn(TimerClockMs());
+    if (due >= 0 && (wait < 0 || due < wait))
+        wait = int(due);
+    return wait;
 }
 
 void TProgram::InitScreen()
@@ -379,14 +447,32 @@ void TProgram::SetScreenVideoMode(const TVideoMode& mode)
 
 // ---- TApplication ------------------------------------------------------------------
 
+namespace {
+
+// The screen cannot start: the general line on standard output, the reason
+// on standard error (where it is read even when the output goes to a file).
+[[noreturn]] void VideoInitializationFailed(int32_t code)
+{
+    PrintStr("Video initialization failed.\n");
+    const std::string reason = StartupErrorText(code);
+    if (!reason.empty())
+        std::fprintf(stderr, "%s\n", reason.c_str());
+    std::exit(1);
+}
+
+} // namespace
+
 TRect TApplication::StartDrivers()
 {
     InitDrivers();
+    // Before the keyboard's raw mode or any byte for the screen: a
+    // terminal that cannot run the screen is left as it is.
+    if (const int32_t code = CheckTerminalUsable())
+        VideoInitializationFailed(code);
     InitKeyboard();
     if (!InitScreenDriver()) {
         DoneKeyboard();
-        PrintStr("Video initialization failed.\n");
-        std::exit(1);
+        VideoInitializationFailed(ErrorCode);
     }
     InitEvents();
     InitSysError();

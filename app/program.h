@@ -22,6 +22,10 @@
 // constructor runs: the views are therefore made by InitViews, which the
 // most-derived constructor calls at its end (Run calls it when nobody did).
 #include <cstdint>
+#include <functional>
+#include <map>
+
+#include "app/timers.h"
 
 #include "app/desktop.h"
 #include "dialogs/dialog.h"
@@ -60,6 +64,9 @@ extern const uint8_t CAppColor[128];
 extern const uint8_t CAppBlackWhite[128];
 extern const uint8_t CAppMonochrome[128];
 
+// The longest idle wait while a text viewer follows its file.
+constexpr int FollowPollMs = 1000;
+
 class TProgram : public TGroup {
 public:
     // A group of the screen's size (DriverScreenWidth by DriverScreenHeight)
@@ -73,8 +80,9 @@ public:
     void Done() override;
     // The palette AppPalette selects.
     PPalette GetPalette() const override;
-    // The next event, without waiting: the put-back event, the event queue,
-    // the keyboard (Alt+F12 first redraws everything), the mouse, system
+    // The next event, without waiting: the put-back event (then timers that
+    // are due, DeliverTimers), the event queue, one posted event
+    // (PostEvent), the keyboard (Alt+F12 first redraws everything), the mouse, system
     // events; when all are empty, the idle step and evNothing. Pasted text
     // read while a menu runs is dropped (a menu would take its letters as
     // hot keys). A stop and
@@ -90,15 +98,21 @@ public:
     // Alt+1..9 select a window; cmScreenResized re-fits the program to the
     // terminal (FitToTerminal) unless GetEvent just did for it, and goes on
     // through the views unhandled, so that they and the application see it
-    // too; cmQuit ends the loop.
+    // too. A command the views leave unhandled runs the callback bound to it
+    // (OnCommand) and is handled; cmQuit, when nothing is bound to it, ends
+    // the loop.
     void HandleEvent(TEvent& event) override;
+    // A button's command that comes back unhandled from the loop that runs
+    // (the program's or a modal view's) runs the button's OnPress.
+    void EventUnhandled(TEvent& event) override;
 
     // ---- New virtual operations ----
     // Runs the program modally until something ends it (cmQuit).
     virtual void Run();
     // The status line follows the top view's help context, a changed set
     // of enabled commands is broadcast as cmCommandSetChanged, then a pause
-    // of up to 10 ms that ends early on terminal input.
+    // of IdleWait() ms (10 by default) that ends early on terminal input, a
+    // posted event or a signal (drivers/eventwait.h).
     virtual void Idle();
     // Shadow size, palette and draw buffer for the screen mode in force.
     virtual void InitScreen();
@@ -141,6 +155,42 @@ public:
     // Switches the terminal to mode and re-fits the program.
     void SetScreenVideoMode(const TVideoMode& mode);
 
+    // ---- Callbacks, timers and posted events ----
+    // Binds fn to a command: when the command comes to the program's
+    // HandleEvent unhandled by the views (as a command the application's
+    // own HandleEvent would act on), fn runs and the command is handled.
+    // One callback per command; a later one replaces it, an empty fn
+    // unbinds. Only commands 0 to 255 can be disabled (DisableCommands):
+    // bind application commands from 100 to 255 to have menus and the
+    // status line grey them out, from 1000 up when they are always on.
+    void OnCommand(uint16_t command, std::function<void()> fn);
+    // Starts a timer due ms milliseconds from now, then every period ms
+    // (0: once); its id, never 0. When due it is broadcast to the program as
+    // cmTimerExpired with the id in Id, on the loop's thread, also while a
+    // modal view (a dialog, a menu) runs its own loop. A periodic timer does
+    // not drift: it is due on its grid of periods from the start, and a
+    // period the loop missed altogether is skipped.
+    uint32_t SetTimer(uint32_t ms, uint32_t period = 0);
+    // Stops a timer; false when id is no running timer. A one-shot timer
+    // that has been broadcast has stopped.
+    bool KillTimer(uint32_t id);
+    // Broadcasts cmTimerExpired for every timer due now, in the order they
+    // fall due; timers set by a receiver wait for the next call. GetEvent
+    // calls it.
+    void DeliverTimers();
+    // Hands event to the loop from any thread (not from a signal handler):
+    // it is queued and the loop's wait ends at once; GetEvent returns the
+    // posted events one per pass, in the order they were posted, and they
+    // are routed like any other event. False, with nothing queued, when
+    // PostedEventCapacity events are waiting: the caller can try again
+    // later. Waiting events are dropped by the program's Done.
+    static bool PostEvent(const TEvent& event);
+    // The idle step's wait in milliseconds (below 0: without limit):
+    // IdleWaitMs, cut to the next timer, to the default idle step while a
+    // mouse button is held or the console mouse daemon is read, and to
+    // FollowPollMs while a text viewer follows its file.
+    int IdleWait();
+
 protected:
     // For TApplication: the drivers have been started by the time the
     // bounds are computed.
@@ -152,12 +202,17 @@ private:
     bool viewsMade_ = false;
     // The event GetEvent handed out last was a size change it has fitted.
     bool resizeFitted_ = false;
+    std::map<uint32_t, std::function<void()>> commandCallbacks_;
+    TTimerList timers_;
 };
 
 class TApplication : public TProgram {
 public:
     // Starts the keyboard, the screen (on failure: keyboard stopped,
-    // "Video initialization failed." on standard output, exit code 1),
+    // "Video initialization failed." on standard output and the reason -
+    // which of standard input and output is not a terminal, or a TERM that
+    // cannot place the cursor - on standard error, exit code 1; a terminal
+    // found unusable before start-up is not touched at all),
     // events, system-error handling and the history store; then the
     // program group; then the message-box texts; the cursor is hidden.
     // From then on the event loop serves stops and continues of the process

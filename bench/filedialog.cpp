@@ -9,15 +9,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "bench/timed_bound.h"
 #include "dialogs/filedialog.h"
-#include "terminal/video.h"
-#include "views/group.h"
 
 using namespace korvane;
 
@@ -58,23 +56,19 @@ const std::string& BigDirectory()
 void OpenDialog(benchmark::State& state)
 {
     const std::string& dir = BigDirectory();
-    double worst = 0;
+    bench::WorstRun worst;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        worst.Start();
         auto* d = new TFileDialog(u"*", u"Open", u"~N~ame", fdOpenButton, 1, dir);
         benchmark::DoNotOptimize(d->FileList->Range);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, s);
+        worst.Stop();
         state.PauseTiming();
         if (d->FileList->Range != Entries + 1)
             state.SkipWithError("the listing is incomplete");
         TObject::Free(d);
         state.ResumeTiming();
     }
-    state.counters["worst_s"] = worst;
-    state.counters["bound_s"] = OpenBound;
-    if (worst > OpenBound)
-        state.SkipWithError("opening took longer than the bound");
+    worst.Report(state, OpenBound);
 }
 BENCHMARK(OpenDialog)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -91,27 +85,12 @@ void FilteredOpen(benchmark::State& state)
 }
 BENCHMARK(FilteredOpen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-class Root : public TGroup {
-public:
-    Root() : TGroup(TRect(0, 0, 80, 25))
-    {
-        Buffer = &EnhancedVideoBuf;
-        State |= sfExposed | sfSelected | sfFocused | sfModal;
-    }
-};
-
 // One page down through the list, redrawn in memory: the list must scroll
 // without stalls.
 void PageDown(benchmark::State& state)
 {
-    TVideoDriver saved;
-    GetVideoDriver(saved);
-    SetVideoDriver(TVideoDriver{}); // cells in memory, no terminal
-    ScreenWidth = 80;
-    ScreenHeight = 25;
-    EnhancedVideoBuf.assign(size_t(80) * 25, TEnhancedVideoCell());
-    OldEnhancedVideoBuf.assign(size_t(80) * 25, TEnhancedVideoCell());
-    auto* root = new Root();
+    bench::MemoryVideo video;
+    auto* root = new bench::Root();
     auto* d = new TFileDialog(u"*", u"Open", u"~N~ame", fdOpenButton, 1, BigDirectory());
     root->Insert(d);
     d->FileList->Select();
@@ -122,7 +101,6 @@ void PageDown(benchmark::State& state)
         d->HandleEvent(e);
     }
     TObject::Free(root);
-    SetVideoDriver(saved);
 }
 BENCHMARK(PageDown)->Unit(benchmark::kMicrosecond);
 

@@ -1,9 +1,13 @@
 #pragma once
-// The least bytes a terminal update needs, as a yardstick for the screen
-// driver: a model of the screen's cells (text, 16-colour look, bold, the
-// right halves of wide clusters) and the cheapest byte count that turns one
-// such screen into another on an xterm-family terminal.
+// Yardsticks for the bytes of a terminal update: a model of the screen's
+// cells (text, 16-colour look, bold, the right halves of wide clusters);
+// LowerBoundBytes, a true lower bound for any writer that uses the
+// encodings a screen driver may use; and ChangedCellBytes, what a careful
+// writer of the changed cells sends, which is a reference to compare with
+// and no bound (a writer that scrolls or encodes more cleverly sends less).
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -97,7 +101,7 @@ inline size_t LookCost(const Cell& a, const Cell& b)
 // one background at most 3 bytes (erased); the cursor to (endX, endY),
 // where the terminal's cursor is left. look is the rendition the terminal
 // is in before and after.
-inline size_t DiffBytes(const Screen& old, const Screen& now, int W, int H, Cell& look, int endX = 0, int endY = 0)
+inline size_t ChangedCellBytes(const Screen& old, const Screen& now, int W, int H, Cell& look, int endX = 0, int endY = 0)
 {
     size_t bytes = 0;
     int cx = 0, cy = 0;
@@ -146,6 +150,76 @@ inline size_t DiffBytes(const Screen& old, const Screen& now, int W, int H, Cell
             cy = y;
         }
     return bytes + MoveCost(cx, cy, endX, endY);
+}
+
+// A lower bound on the bytes of any update that turns a UTF-8 xterm-family
+// terminal showing old into one showing now, whatever rendition and cursor
+// it is in, by these encodings: text, cursor moves of every kind, SGR,
+// erasing (ECH, EL, ED), shifting any band any way (SU/SD, IL/DL, scroll
+// regions, left and right margins) and REP. A shift keeps a cell in its
+// column, and erasing and shifting leave only blanks, so a cell of now
+// that is not a blank (nor the right half of a wide cluster) and that no
+// cell of old in the same column holds must be printed. Printing costs a
+// cluster's UTF-8 bytes, or a REP (at least "\e[b", 3 bytes) for cells
+// after the first printing of that cluster: a run of k equal clusters in
+// a row costs at least the smaller of k prints and 3, and for each cluster
+// one of its runs (the first printed) at least the smaller of k prints and
+// one print and 3. Each look that printed cells are in needs the rendition
+// set to it (at least "\e[" digit "m", 4 bytes) but one, which may be in
+// force already. Cursor moves and shifts are left out (they may cost
+// nothing more), and an update that changes anything sends at least a byte.
+inline size_t LowerBoundBytes(const Screen& old, const Screen& now, int W, int H)
+{
+    if (old == now)
+        return 0;
+    struct Runs {
+        size_t len = 0;      // bytes of one print
+        size_t sum = 0;      // of the runs' least costs after a first print
+        size_t firstExtra = SIZE_MAX; // least extra of the run printed first
+    };
+    std::vector<std::pair<std::u16string, Runs>> clusters;
+    std::vector<Cell> looks;
+    auto printed = [&](int x, int y) {
+        const Cell& c = now[size_t(y) * W + x];
+        if (c.filler || c.text == u" ")
+            return false;
+        for (int oy = 0; oy < H; ++oy)
+            if (old[size_t(oy) * W + x] == c)
+                return false; // a shift can bring it
+        return true;
+    };
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W;) {
+            if (!printed(x, y)) {
+                ++x;
+                continue;
+            }
+            const Cell& c = now[size_t(y) * W + x];
+            const int step = ExtendedGraphemeClusterDisplayWidth(c.text) == 2 ? 2 : 1;
+            int k = 1;
+            while (x + k * step < W && printed(x + k * step, y) && now[size_t(y) * W + x + k * step].text == c.text)
+                ++k;
+            auto it = std::find_if(clusters.begin(), clusters.end(), [&](const auto& e) { return e.first == c.text; });
+            if (it == clusters.end()) {
+                clusters.push_back({c.text, Runs{Utf8Length(c.text)}});
+                it = clusters.end() - 1;
+            }
+            Runs& r = it->second;
+            const size_t prints = size_t(k) * r.len, later = std::min<size_t>(prints, 3);
+            r.sum += later;
+            r.firstExtra = std::min(r.firstExtra, std::min(prints, r.len + 3) - later);
+            for (int i = 0; i < k; ++i) {
+                const Cell& p = now[size_t(y) * W + x + i * step];
+                Cell look{u"", p.fg, p.bg, p.bold, false};
+                if (std::find(looks.begin(), looks.end(), look) == looks.end())
+                    looks.push_back(look);
+            }
+            x += k * step;
+        }
+    size_t bytes = looks.empty() ? 0 : 4 * (looks.size() - 1);
+    for (const auto& e : clusters)
+        bytes += e.second.sum + e.second.firstExtra;
+    return std::max<size_t>(bytes, 1);
 }
 
 } // namespace korvane::bench

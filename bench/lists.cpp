@@ -2,7 +2,7 @@
 // cells: the time a PgDn takes (focus, scroll, redraw of the list and the
 // bar) on a screen in memory, and the bytes each list step sends through the
 // real screen driver to a drained pseudo-terminal (TERM=xterm-256color)
-// against the least bytes those changed cells need.
+// against what a careful writer of those changed cells sends.
 #include <benchmark/benchmark.h>
 
 #include <clocale>
@@ -95,8 +95,9 @@ void BM_MillionItemListBoxPageDown(benchmark::State& state)
 }
 BENCHMARK(BM_MillionItemListBoxPageDown)->Unit(benchmark::kMicrosecond);
 
-// Each step's bytes through the screen driver, and the least bytes for the
-// cells it changed, with the cursor left where the driver leaves it.
+// Each step's bytes through the screen driver, and what a careful writer
+// sends for the cells it changed, with the cursor left where the driver
+// leaves it.
 // The keys alternate between first and second.
 void ListStepBytes(benchmark::State& state, uint16_t first, uint16_t second)
 {
@@ -126,13 +127,13 @@ void ListStepBytes(benchmark::State& state, uint16_t first, uint16_t second)
             s.Step(key);
             state.PauseTiming();
             bytes += pty.CollectCount();
-            least += bench::DiffBytes(before, bench::ScreenFromCells(EnhancedVideoBuf, W, H), W, H, look, CursorX, CursorY);
+            least += bench::ChangedCellBytes(before, bench::ScreenFromCells(EnhancedVideoBuf, W, H), W, H, look, CursorX, CursorY);
             state.ResumeTiming();
         }
         const double n = double(state.iterations());
         state.counters["bytes_per_step"] = benchmark::Counter(double(bytes) / n);
-        state.counters["least_per_step"] = benchmark::Counter(double(least) / n);
-        state.counters["bytes_vs_least"] = benchmark::Counter(least ? double(bytes) / double(least) : 0.0);
+        state.counters["reference_per_step"] = benchmark::Counter(double(least) / n);
+        state.counters["bytes_vs_reference"] = benchmark::Counter(least ? double(bytes) / double(least) : 0.0);
     }
     DoneEnhancedVideo();
     pty.CollectCount();

@@ -8,13 +8,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "terminal/video.h"
-#include "views/group.h"
+#include "bench/timed_bound.h"
 #include "views/textviewer.h"
 
 using namespace korvane;
@@ -44,62 +42,35 @@ const std::string& BigFile()
     return path;
 }
 
-class Root : public TGroup {
-public:
-    Root() : TGroup(TRect(0, 0, 80, 25))
-    {
-        Buffer = &EnhancedVideoBuf;
-        State |= sfExposed | sfSelected | sfFocused | sfModal;
-    }
-};
-
-struct MemoryScreen {
-    TVideoDriver saved;
-    MemoryScreen()
-    {
-        GetVideoDriver(saved);
-        SetVideoDriver(TVideoDriver{}); // cells in memory, no terminal
-        ScreenWidth = 80;
-        ScreenHeight = 25;
-        EnhancedVideoBuf.assign(size_t(80) * 25, TEnhancedVideoCell());
-        OldEnhancedVideoBuf.assign(size_t(80) * 25, TEnhancedVideoCell());
-    }
-    ~MemoryScreen() { SetVideoDriver(saved); }
-};
-
 void OpenAndDraw(benchmark::State& state)
 {
     const std::string& path = BigFile();
-    MemoryScreen screen;
-    double worst = 0;
+    bench::MemoryVideo video;
+    bench::WorstRun worst;
     for (auto _ : state) {
-        auto* root = new Root();
-        const auto start = std::chrono::steady_clock::now();
+        auto* root = new bench::Root();
+        worst.Start();
         auto* v = new TTextViewer(TRect(0, 0, 80, 25), nullptr, nullptr);
         root->Insert(v);
         if (!v->OpenFile(path))
             state.SkipWithError("the file did not open");
         v->DrawView();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        worst = std::max(worst, s);
+        worst.Stop();
         state.PauseTiming();
         TObject::Free(root);
         state.ResumeTiming();
     }
-    state.counters["worst_s"] = worst;
-    state.counters["bound_s"] = OpenBound;
-    if (worst > OpenBound)
-        state.SkipWithError("opening took longer than the bound");
+    worst.Report(state, OpenBound);
 }
 BENCHMARK(OpenAndDraw)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void ToTheEnd(benchmark::State& state)
 {
     const std::string& path = BigFile();
-    MemoryScreen screen;
+    bench::MemoryVideo video;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* root = new Root();
+        auto* root = new bench::Root();
         auto* v = new TTextViewer(TRect(0, 0, 80, 25), nullptr, nullptr);
         root->Insert(v);
         v->OpenFile(path);

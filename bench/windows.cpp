@@ -2,7 +2,8 @@
 // the real screen driver (TERM=xterm-256color): a full redraw of a desktop
 // with 20 overlapping framed windows, dragging the front window across it by
 // 100 one-cell mouse moves (processor time, bytes and allocations a move,
-// and the bytes against the least that the changed cells need), and opening
+// and the bytes against what a careful writer of the changed cells sends),
+// and opening
 // then closing a message box.
 #include <benchmark/benchmark.h>
 
@@ -228,7 +229,7 @@ void LogMove()
     bench::Screen now = Snapshot();
     if (moveLog->moves > 0) {
         moveLog->bytes += written;
-        moveLog->least += bench::DiffBytes(moveLog->previous, now, W, H, moveLog->look);
+        moveLog->least += bench::ChangedCellBytes(moveLog->previous, now, W, H, moveLog->look);
         for (size_t i = 0; i < now.size(); ++i)
             moveLog->cells += !(now[i] == moveLog->previous[i]);
     }
@@ -236,7 +237,7 @@ void LogMove()
     moveLog->previous = std::move(now);
 }
 
-void BM_DragBytesAgainstTheLeast(benchmark::State& state)
+void BM_DragBytesAgainstTheReference(benchmark::State& state)
 {
     Scene s;
     s.root->Redraw();
@@ -251,13 +252,13 @@ void BM_DragBytesAgainstTheLeast(benchmark::State& state)
         s.root->onEvent = nullptr;
         const double moves = double(log.moves - 1);
         state.counters["bytes/move"] = benchmark::Counter(double(log.bytes) / moves);
-        state.counters["least/move"] = benchmark::Counter(double(log.least) / moves);
+        state.counters["reference/move"] = benchmark::Counter(double(log.least) / moves);
         state.counters["cells/move"] = benchmark::Counter(double(log.cells) / moves);
-        state.counters["bytes/least"] = benchmark::Counter(log.least ? double(log.bytes) / double(log.least) : 0.0);
+        state.counters["bytes/reference"] = benchmark::Counter(log.least ? double(log.bytes) / double(log.least) : 0.0);
         moveLog = nullptr;
     }
 }
-BENCHMARK(BM_DragBytesAgainstTheLeast)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragBytesAgainstTheReference)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_MessageBoxOpenAndClose(benchmark::State& state)
 {

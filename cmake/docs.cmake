@@ -10,8 +10,10 @@ set(KORVANE_DOCS_WARN_AS_ERROR NO CACHE STRING "Doxygen's WARN_AS_ERROR for the 
 set(KORVANE_DOCS_DIR ${PROJECT_BINARY_DIR}/docs/api)
 set(KORVANE_DOCS_INPUT "${PROJECT_SOURCE_DIR}/docs/api.md")
 set(korvane_docs_depends ${PROJECT_SOURCE_DIR}/docs/api.md ${PROJECT_SOURCE_DIR}/scripts/doxygen-filter)
+# Read through the build tree's include/korvane links, so that the pages
+# name each header as a program includes it (<korvane/views/view.h>).
 foreach(header ${KORVANE_PUBLIC_HEADERS})
-  string(APPEND KORVANE_DOCS_INPUT " \\\n    ${PROJECT_SOURCE_DIR}/${header}")
+  string(APPEND KORVANE_DOCS_INPUT " \\\n    ${KORVANE_BUILD_INCLUDE}/korvane/${header}")
   list(APPEND korvane_docs_depends ${PROJECT_SOURCE_DIR}/${header})
 endforeach()
 configure_file(${PROJECT_SOURCE_DIR}/docs/Doxyfile.in ${PROJECT_BINARY_DIR}/Doxyfile @ONLY)

@@ -116,17 +116,55 @@ void TButton::MakeDefault(bool enable)
 
 void TButton::Press() { PressWith(this); }
 
+namespace {
+
+// The press whose command event is on its way through the loop.
+struct {
+    uint16_t command = 0;
+    void* info = nullptr;
+    std::function<void()> callback;
+} pendingPress;
+
+} // namespace
+
+std::function<void()> TakePressCallback(const TEvent& event)
+{
+    if (!pendingPress.callback || event.What != evCommand || event.Command != pendingPress.command ||
+        event.InfoPtr != pendingPress.info)
+        return {};
+    std::function<void()> callback = std::move(pendingPress.callback);
+    DropPressCallback();
+    return callback;
+}
+
+void DropPressCallback()
+{
+    pendingPress.callback = nullptr;
+    pendingPress.command = 0;
+    pendingPress.info = nullptr;
+}
+
 void TButton::PressWith(void* info)
 {
     Message(Owner, evBroadcast, cmRecordHistory, nullptr);
     if (Flags & bfBroadcast) {
+        std::function<void()> callback = OnPress;
         Message(Owner, evBroadcast, Command, info);
+        if (callback)
+            callback();
     } else {
         TEvent e;
         e.What = evCommand;
         e.Command = Command;
         e.InfoPtr = info;
         PutEvent(e);
+        if (OnPress) {
+            pendingPress.command = Command;
+            pendingPress.info = info;
+            pendingPress.callback = OnPress;
+        } else if (pendingPress.info == info) {
+            DropPressCallback();
+        }
     }
 }
 

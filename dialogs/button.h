@@ -5,8 +5,11 @@
 // button. Pressing issues its command (or broadcasts it); it is disabled
 // while the command is.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
+#include "terminal/utf8.h"
 #include "views/view.h"
 
 namespace korvane {
@@ -25,6 +28,11 @@ public:
     // Selectable, first click passed on, pre- and post-processing, hears
     // broadcasts; disabled when command is.
     TButton(const TRect& bounds, std::u16string title, uint16_t command, uint8_t flags);
+    // The same with a UTF-8 title.
+    TButton(const TRect& bounds, std::string_view title, uint16_t command, uint8_t flags)
+        : TButton(bounds, FromUtf8(title), command, flags)
+    {
+    }
 
     // ---- Fields, in declaration order ----
     bool AmDefault = false;
@@ -32,6 +40,12 @@ public:
     uint16_t Command = 0;
     std::u16string Title;
     bool Down = false;
+    // Run on a press, as a handler of the button's command would be: after
+    // the command event has gone through the views of the loop that runs
+    // (the dialog's, when it is modal) and come back unhandled. A view that
+    // handles the command (a modal dialog its cmOK, say) keeps it from
+    // running. With bfBroadcast it runs right after the broadcast.
+    std::function<void()> OnPress;
 
     // ---- Overrides ----
     void Done() override;
@@ -64,5 +78,13 @@ protected:
 private:
     void PressByKey(TEvent& event);
 };
+
+// For the program's loop: the OnPress of the press whose command event this
+// is, when it is one coming back unhandled (and then taken, so it runs once);
+// empty otherwise. The callback is a copy, so it can run when the button has
+// been freed since.
+std::function<void()> TakePressCallback(const TEvent& event);
+// Forgets a press whose command has not come back yet.
+void DropPressCallback();
 
 } // namespace korvane

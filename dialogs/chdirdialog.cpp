@@ -46,6 +46,7 @@ TChDirDialog::TChDirDialog(uint16_t aOptions, uint8_t histId, const std::string&
 }
 
 uint32_t TChDirDialog::DataSize() { return 0; }
+uint32_t TChDirDialog::DataAlign() { return 1; }
 void TChDirDialog::GetData(void*) {}
 void TChDirDialog::SetData(void*) {}
 

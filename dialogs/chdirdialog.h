@@ -33,6 +33,7 @@ public:
 
     // The dialog has no data record of its own.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     void GetData(void* rec) override;
     void SetData(void* rec) override;
     // cmOK: the directory typed (or shown) must be entered.

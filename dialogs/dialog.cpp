@@ -1,5 +1,6 @@
 #include "dialogs/dialog.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace korvane {
@@ -55,6 +56,20 @@ PPalette TDialog::GetPalette() const
 bool TDialog::Valid(uint16_t command)
 {
     return command == cmCancel || TWindow::Valid(command);
+}
+
+void TDialog::CalcBounds(TRect& bounds, TPoint delta)
+{
+    TWindow::CalcBounds(bounds, delta);
+    if (!Owner || !HeldAtGrowStart())
+        return;
+    const TPoint room = Owner->Size;
+    const TPoint size{bounds.B.X - bounds.A.X, bounds.B.Y - bounds.A.Y};
+    TPoint at = bounds.A;
+    at.X = std::max(std::min(at.X, room.X - size.X), 0);
+    at.Y = std::max(std::min(at.Y, room.Y - size.Y), 0);
+    bounds = TRect(at.X, at.Y, at.X + size.X, at.Y + size.Y);
+    NoteGrown(bounds);
 }
 
 void TDialog::HandleEvent(TEvent& event)

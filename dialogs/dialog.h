@@ -5,7 +5,9 @@
 // commands (OK, Cancel, Yes, No) end it. Cancelling is always valid.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "terminal/utf8.h"
 #include "views/window.h"
 
 namespace korvane {
@@ -22,11 +24,19 @@ public:
     // No number; ofVersion20; grow mode 0 (keeps its place when the owner
     // is resized); flags wfMove + wfClose; grey.
     TDialog(const TRect& bounds, std::u16string title);
+    // The same with a UTF-8 title.
+    TDialog(const TRect& bounds, std::string_view title) : TDialog(bounds, FromUtf8(title)) {}
 
     // 32 entries into the application palette, chosen by Palette.
     PPalette GetPalette() const override;
     // True for cmCancel; otherwise every child must agree.
     bool Valid(uint16_t command) override;
+    // Keeps its place (grow mode 0) as long as the owner holds it; an
+    // owner too small for that place moves a dialog it held in, as far as
+    // it fits (the top left stays on the owner when it is larger); back at
+    // a size that holds it, it is where it was. One placed partly outside
+    // keeps its title row on the owner, as any window.
+    void CalcBounds(TRect& bounds, TPoint delta) override;
     // The window's handling, then Esc/Ctrl+F4 become cmCancel, Enter the
     // broadcast cmDefault, Ctrl+F5 (modal) cmResize, and the answer
     // commands end a modal run.

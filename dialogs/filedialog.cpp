@@ -166,6 +166,10 @@ std::string TFileDialog::NameBytes() const
         shown.pop_back();
     if (!picked_.Name.empty() && (text == picked_.Text || text == shown))
         return picked_.Name + (text == picked_.Text && picked_.Directory ? "/" : "");
+    // A name typed or suggested as an entry shows: that entry's bytes.
+    for (const TDirEntry& e : FileList->Listing().Entries)
+        if (e.Text == text)
+            return e.Name + (e.Directory ? "/" : "");
     return Utf8(text);
 }
 
@@ -203,7 +207,7 @@ bool TFileDialog::Accept()
             ShowErrorBox(DirErrorText(deNotFound, parent));
             return false;
         }
-        if (info.Ok && !Confirm(DisplayName(path) + u" exists. Replace it?"))
+        if (info.Ok && !(DialogOptions & fdNoReplacePrompt) && !Confirm(DisplayName(path) + u" exists. Replace it?"))
             return false;
     }
     chosen_ = path;
@@ -266,6 +270,8 @@ void TFileDialog::HandleEvent(TEvent& event)
 }
 
 uint32_t TFileDialog::DataSize() { return sizeof(TFileDialogRec); }
+
+uint32_t TFileDialog::DataAlign() { return alignof(TFileDialogRec); }
 
 void TFileDialog::GetData(void* rec)
 {

@@ -31,6 +31,7 @@ enum : uint16_t {
     fdOpenButton = 0x0001, // "~O~pen": the file must exist
     fdSaveButton = 0x0002, // "~S~ave": asks before replacing a file
     fdHelpButton = 0x0008, // "~H~elp", issuing cmHelp
+    fdNoReplacePrompt = 0x0010, // Save: the caller asks before replacing
 };
 
 // Asks a yes-or-no question; true for yes. The application layer installs
@@ -76,8 +77,9 @@ public:
     // with cmOK; empty before.
     const std::string& Chosen() const { return chosen_; }
 
-    // sizeof(TFileDialogRec).
+    // The value: TFileDialogRec.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     void GetData(void* rec) override;
     // The name (wildcards in it become the filter) and the hidden files.
     void SetData(void* rec) override;

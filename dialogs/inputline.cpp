@@ -261,6 +261,13 @@ void TInputLine::SetData(void* rec)
     SelectAll(true);
 }
 
+void TInputLine::SetTextUtf8(std::string_view text)
+{
+    Data = FromUtf8(text);
+    CutToMaxLen(Data);
+    SelectAll(true);
+}
+
 void TInputLine::SetValidator(TValidator* v)
 {
     Destroy(Validator);

@@ -10,8 +10,10 @@
 // filters each edit and checks the text before the dialog accepts it.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dialogs/validator.h"
+#include "terminal/utf8.h"
 #include "views/view.h"
 
 namespace korvane {
@@ -60,6 +62,11 @@ public:
     // ---- Operations ----
     // Frees the current validator and keeps v.
     void SetValidator(TValidator* v);
+    // The text as UTF-8, and a new text from UTF-8, cut to MaxLen and
+    // selected whole as SetData does (the validator is not asked: the text
+    // goes in as it stands).
+    std::string TextUtf8() const { return ToUtf8(Data); }
+    void SetTextUtf8(std::string_view text);
     // Caret and scroll to the start; the whole text selected when enable.
     void SelectAll(bool enable);
     // delta < 0: text hidden on the left; delta > 0: text hidden on the right.

@@ -3,8 +3,10 @@
 // control (its link). Clicking the label or pressing its hot key focuses the
 // link, and the label lights up while the link has the focus.
 #include <string>
+#include <string_view>
 
 #include "dialogs/statictext.h"
+#include "terminal/utf8.h"
 
 namespace korvane {
 
@@ -12,6 +14,8 @@ class TLabel : public TStaticText {
 public:
     // Pre- and post-processing, hears broadcasts. The link is not owned.
     TLabel(const TRect& bounds, std::u16string text, TView* link);
+    // The same with a UTF-8 text.
+    TLabel(const TRect& bounds, std::string_view text, TView* link) : TLabel(bounds, FromUtf8(text), link) {}
 
     bool Light = false;
     TView* Link = nullptr;

@@ -18,6 +18,8 @@ PPalette TMemo::GetPalette() const { return cpMemo; }
 
 uint32_t TMemo::DataSize() { return sizeof(std::u16string); }
 
+uint32_t TMemo::DataAlign() { return alignof(std::u16string); }
+
 void TMemo::GetData(void* rec) { *static_cast<std::u16string*>(rec) = DecodeBytes(Text()); }
 
 void TMemo::SetData(void* rec)

@@ -21,6 +21,7 @@ public:
     PPalette GetPalette() const override;
     // One std::u16string.
     uint32_t DataSize() override;
+    uint32_t DataAlign() override;
     // rec points at a constructed std::u16string: the text, every byte that
     // is not UTF-8 as U+FFFD.
     void GetData(void* rec) override;

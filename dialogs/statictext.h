@@ -6,8 +6,10 @@
 // control's data.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "drivers/formatstr.h"
+#include "terminal/utf8.h"
 #include "views/view.h"
 
 namespace korvane {
@@ -15,6 +17,8 @@ namespace korvane {
 class TStaticText : public TView {
 public:
     TStaticText(const TRect& bounds, std::u16string text);
+    // The same with a UTF-8 text.
+    TStaticText(const TRect& bounds, std::string_view text) : TStaticText(bounds, FromUtf8(text)) {}
 
     std::u16string Text;
 
@@ -33,6 +37,10 @@ public:
 class TParamText : public TStaticText {
 public:
     TParamText(const TRect& bounds, std::u16string text, int32_t paramCount);
+    TParamText(const TRect& bounds, std::string_view text, int32_t paramCount)
+        : TParamText(bounds, FromUtf8(text), paramCount)
+    {
+    }
 
     int32_t ParamCount = 0;
     // The parameter slots, in the owner's data record (see SetData); nil

@@ -61,6 +61,7 @@ enum : uint16_t {
     cmAbout = 220,
     cmCursorChanged = 700,    // broadcast, InfoPtr = the view
     cmUpdateTitle = 701,      // broadcast, InfoPtr = the editor whose file was renamed or saved
+    cmTimerExpired = 702,     // broadcast to the program, Id = the timer (TProgram::SetTimer)
     cmFileFocused = 800,      // broadcast, InfoPtr = the focused TDirEntry (nil: none)
     cmFileChosen = 801,       // broadcast, InfoPtr = the list: Enter or double click
     cmFileGoUp = 802,         // broadcast: to the directory above

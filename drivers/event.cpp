@@ -10,6 +10,7 @@
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"
 #include "terminal/video.h"
+#include "terminal/wakeup.h"
 
 namespace korvane {
 
@@ -105,6 +106,7 @@ void InitDrivers()
     std::atexit(DriversExitHandler);
     InstallTerminalSignalHandlers();
     InstallSuspendHandlers();
+    InstallWakeupSignals();
     InstallTerminateHandler();
 }
 
@@ -323,6 +325,8 @@ void GetSystemEvent(TEvent& event)
         break;
     }
 }
+
+bool MouseButtonHeld() { return MouseEvents && autoTicks != 0; }
 
 // ---- Event queue -------------------------------------------------------------
 

@@ -221,6 +221,8 @@ void GetKeyEvent(TEvent& event);
 // (IsWheelOnly); it leaves double clicks and a held button's auto-repeat
 // alone. A press that brings no button arrives as evMouseMove.
 void GetMouseEvent(TEvent& event);
+// True while a mouse button is held (evMouseAuto events are due).
+bool MouseButtonHeld();
 // A command or broadcast from the terminal's system events (size change,
 // focus in and out, close request), or evNothing.
 void GetSystemEvent(TEvent& event);
@@ -257,8 +259,8 @@ void InitEvents();
 // Stops the system-event source and the terminal mouse.
 void DoneEvents();
 
-// The idle step's pause: waits up to 10 ms for terminal input and returns as
-// soon as some arrives. When the terminal has gone away for good (its input
+// A pause of up to 10 ms that returns as soon as terminal input arrives (the
+// program's idle step waits through WaitForEvents, drivers/eventwait.h). When the terminal has gone away for good (its input
 // ended or failed) while the keyboard runs, the program ends through the
 // normal exit path with status TerminalGoneExitCode, so the exit handlers
 // restore what can be restored.

@@ -10,26 +10,29 @@ namespace {
 // magnitude is taken in 64 bits so the most negative value is exact.
 std::u16string Number(TFormatSlot slot, unsigned base)
 {
-    static const char16_t digits[] = u"0123456789ABCDEF";
     int64_t value = int32_t(uint32_t(uint64_t(slot)));
     bool negative = value < 0;
-    uint64_t magnitude = negative ? uint64_t(-value) : uint64_t(value);
-    char16_t text[24];
+    std::u16string digits = FormatDigits(negative ? uint64_t(-value) : uint64_t(value), base);
+    return negative ? u"-" + digits : digits;
+}
+
+} // namespace
+
+std::u16string FormatDigits(uint64_t value, unsigned base)
+{
+    static const char16_t digits[] = u"0123456789ABCDEF";
+    char16_t text[64];
     int n = 0;
     do {
-        text[n++] = digits[magnitude % base];
-        magnitude /= base;
-    } while (magnitude != 0);
+        text[n++] = digits[value % base];
+        value /= base;
+    } while (value != 0 && n < 64);
     std::u16string out;
     out.reserve(size_t(n) + 1);
-    if (negative)
-        out.push_back(u'-');
     while (n > 0)
         out.push_back(text[--n]);
     return out;
 }
-
-} // namespace
 
 void FormatStr(std::u16string& result, std::u16string_view format, std::span<const TFormatSlot> params)
 {

@@ -23,4 +23,7 @@ inline TFormatSlot FormatPtr(const void* p) { return TFormatSlot(reinterpret_cas
 // of params reads as 0.
 void FormatStr(std::u16string& result, std::u16string_view format, std::span<const TFormatSlot> params);
 
+// The digits of value in base 10 or 16 (upper case), most significant first.
+std::u16string FormatDigits(uint64_t value, unsigned base);
+
 } // namespace korvane

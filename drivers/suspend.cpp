@@ -7,6 +7,7 @@
 #include "drivers/screen.h"
 #include "terminal/keyboard.h"
 #include "terminal/video.h"
+#include "terminal/wakeup.h"
 
 namespace korvane {
 
@@ -43,6 +44,7 @@ void OnStop(int)
 {
     if (serviced) {
         stopRequested = 1;
+        Wake(); // the loop may be waiting without a time limit
         return;
     }
     // Nobody holds the terminal: stop as if there were no handler.
@@ -54,6 +56,7 @@ void OnContinue(int)
 {
     continued = 1;
     stopRequested = 0;
+    Wake();
 }
 
 bool Install(int sig, void (*handler)(int), struct sigaction& previous)

@@ -5,6 +5,8 @@
 #include "app/editwindow.h"
 #include "app/inputbox.h"
 #include "app/stdmenus.h"
+#include "dialogs/chdirdialog.h"
+#include "dialogs/filedialog.h"
 #include "menus/menus.h"
 #include "menus/menuview.h"
 #include "menus/statusline.h"
@@ -18,7 +20,10 @@ namespace {
 // The commands that only an editor can act on: each focused editor enables
 // those it can do.
 const TCommandSet EditorCommands{cmSave, cmSaveAs, cmCut, cmCopy, cmPaste, cmClear, cmUndo, cmRedo,
-                                 cmFind, cmReplace, cmSearchAgain, cmGotoLine, cmChangeDir};
+                                 cmFind, cmReplace, cmSearchAgain, cmGotoLine};
+
+// The histories of the open and change-directory dialogs' name lines.
+enum : uint8_t { hiOpenFile = 20, hiChangeDir = 21 };
 
 // The lowest window number 1..9 no window has, or none.
 int32_t FreeNumber()
@@ -95,15 +100,15 @@ void TEditApp::HandleEvent(TEvent& event)
         OpenEditor("");
         break;
     case cmOpen: {
-        // The file dialog takes this place once there is one.
-        std::u16string name;
-        if (InputBox(u"Open file", u"~N~ame", name, 255) != cmCancel && !name.empty()) {
-            std::string path;
-            AppendUtf8(path, name);
-            OpenEditor(path);
-        }
+        TFileDialogRec rec;
+        auto* d = new TFileDialog(u"*", u"Open file", u"~N~ame", fdOpenButton, hiOpenFile);
+        if (ExecuteDialog(d, &rec) != cmCancel && !rec.Path.empty())
+            OpenEditor(rec.Path);
         break;
     }
+    case cmChangeDir:
+        ExecuteDialog(new TChDirDialog(0, hiChangeDir), nullptr);
+        break;
     case cmSaveAll:
         Desktop->ForEach([](TView* v) {
             if (auto* w = dynamic_cast<TEditWindow*>(v); w && w->Editor->Modified())

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include "terminal/utf8.h"
 
 namespace korvane {
 
@@ -63,6 +65,16 @@ TMenuItem* NewItem(const std::u16string& name, const std::u16string& param, uint
 // is empty or subMenu is nullptr.
 TMenuItem* NewSubMenu(const std::u16string& name, uint16_t helpCtx, TMenu* subMenu,
                       TMenuItem* next);
+// The same with UTF-8 texts.
+inline TMenuItem* NewItem(std::string_view name, std::string_view param, uint16_t keyCode, uint16_t command,
+                          uint16_t helpCtx, TMenuItem* next)
+{
+    return NewItem(FromUtf8(name), FromUtf8(param), keyCode, command, helpCtx, next);
+}
+inline TMenuItem* NewSubMenu(std::string_view name, uint16_t helpCtx, TMenu* subMenu, TMenuItem* next)
+{
+    return NewSubMenu(FromUtf8(name), helpCtx, subMenu, next);
+}
 // A separator line.
 TMenuItem* NewLine(TMenuItem* next);
 // A menu of items, its default entry the first.
@@ -72,6 +84,11 @@ void DisposeMenu(TMenu* menu);
 
 TStatusItem* NewStatusKey(const std::u16string& text, uint16_t keyCode, uint16_t command,
                           TStatusItem* next);
+// The same with a UTF-8 text.
+inline TStatusItem* NewStatusKey(std::string_view text, uint16_t keyCode, uint16_t command, TStatusItem* next)
+{
+    return NewStatusKey(FromUtf8(text), keyCode, command, next);
+}
 TStatusDef* NewStatusDef(uint16_t min, uint16_t max, TStatusItem* items, TStatusDef* next);
 
 // Free a list of status keys, and a list of definitions with their keys.

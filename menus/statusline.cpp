@@ -90,9 +90,9 @@ TStatusItem* TStatusLine::ItemMouseIsIn(TPoint mouse)
     return nullptr;
 }
 
-std::u16string TStatusLine::Hint(uint16_t)
+std::u16string TStatusLine::Hint(uint16_t helpCtx)
 {
-    return {};
+    return HintFunction ? HintFunction(helpCtx) : std::u16string();
 }
 
 void TStatusLine::Update()

@@ -4,6 +4,7 @@
 // and clicks on their labels into commands, and can show a hint text.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "menus/menus.h"
@@ -24,7 +25,12 @@ public:
     void Draw() override;
     void HandleEvent(TEvent& event) override;
 
-    // Text shown after the keys for a help context; empty here.
+    // Gives the hint for a help context when set, so that a live text (a
+    // count, a clock) needs no subclass; call DrawView to show a change.
+    std::function<std::u16string(uint16_t helpCtx)> HintFunction;
+
+    // Text shown after the keys for a help context: HintFunction's, or
+    // empty without one.
     virtual std::u16string Hint(uint16_t helpCtx);
     // Follows the help context of the top view.
     virtual void Update();

@@ -8,6 +8,7 @@
 #include "terminal/consolekeys.h"
 #include "terminal/keyboard.h"
 #include "terminal/termio.h"
+#include "terminal/wakeup.h"
 
 namespace korvane {
 
@@ -153,6 +154,13 @@ bool KeyboardByteAvailable()
 bool KeyboardSourceEnded() { return In.Closed; }
 
 int KeyboardSourceWait(int ms) { return In.Source.Wait(In.Source.Context, ms); }
+
+int KeyboardLoopWait(int ms)
+{
+    if (In.Source.Wait == TerminalWait)
+        return WaitForFdOrWakeup(TerminalInputFd, ms);
+    return KeyboardSourceWait(ms);
+}
 
 int64_t KeyboardClockMs()
 {

@@ -49,6 +49,9 @@ bool KeyboardSourceEnded();
 // The source's wait: at most ms (< 0: without limit); > 0 when a read
 // would not block.
 int KeyboardSourceWait(int ms);
+// The event loop's wait: KeyboardSourceWait, which on the terminal also
+// ends (0) on a wake-up or a signal (terminal/wakeup.h).
+int KeyboardLoopWait(int ms);
 // Milliseconds on the source's clock.
 int64_t KeyboardClockMs();
 

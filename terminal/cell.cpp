@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "terminal/unicode.h"
+
 namespace korvane {
 
 uint8_t TEnhancedVideoCell::LegacyAttribute(bool color) const
@@ -109,6 +111,14 @@ TEnhancedVideoCell TEnhancedVideoCell::WithStringStorage(std::u16string_view tex
     c.attributes_ |= kStringBit;
     c.data_ = reinterpret_cast<uintptr_t>(Acquire(text));
     return c;
+}
+
+int CellWidth(const TEnhancedVideoCell& c)
+{
+    std::u16string_view t = c.TextView();
+    if (t.size() == 1 && t[0] < 0x1100)
+        return 1;
+    return ExtendedGraphemeClusterDisplayWidth(t);
 }
 
 } // namespace korvane

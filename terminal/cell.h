@@ -225,6 +225,10 @@ private:
     };
 };
 
+// Columns a cell takes: 1, or 2 for a wide cluster (a single code unit
+// below U+1100 is narrow without a width lookup).
+int CellWidth(const TEnhancedVideoCell& c);
+
 static_assert(sizeof(TEnhancedVideoCell) == 16);
 static_assert(std::endian::native == std::endian::little, "cells keep their code unit in the low bytes");
 

@@ -816,7 +816,8 @@ bool WaitForInput(int ms)
     if (due == 0)
         return true;
     const int wait = due > 0 && (ms < 0 || due < ms) ? int(due) : ms;
-    return KeyboardSourceWait(wait) > 0 || TimerDueIn() == 0;
+    // On the terminal the wait also ends on a wake-up (terminal/wakeup.h).
+    return KeyboardLoopWait(wait) > 0 || TimerDueIn() == 0;
 }
 
 } // namespace korvane

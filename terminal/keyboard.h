@@ -200,7 +200,8 @@ bool KeyboardInputClosed();
 bool KeyboardInputPending();
 // Waits at most ms milliseconds (ms < 0: without limit) for keyboard or mouse
 // input; true when some is waiting. Blocks in the byte source's wait (poll),
-// never spins; returns early when a lone Esc or the end of a paste falls due.
+// never spins; returns early when a lone Esc or the end of a paste falls due,
+// and (false) on a wake-up or a signal while it reads the terminal.
 bool WaitForInput(int ms);
 // Milliseconds the decoder waits for the byte after an ESC.
 constexpr int EscapeWaitMs = 10;

@@ -30,7 +30,7 @@ namespace {
 
 // What the xterm family has in common.
 constexpr uint32_t Xterm = tfAlternateScreen | tfScrollRegions | tfBracketedPaste | tfBackColourErase |
-                           tfModeRequests | tfFocusReports;
+                           tfModeRequests | tfFocusReports | tfTabStopsEvery8;
 // The emulators that named themselves in TERM (or COLORTERM) before they
 // took xterm's name.
 constexpr uint32_t Emulator = Xterm | tfNamesColorterm;
@@ -144,6 +144,7 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
     p.BracketedPaste = f & tfBracketedPaste;
     p.BackColourErase = f & tfBackColourErase;
     p.ModeRequests = f & tfModeRequests;
+    p.TabStopsEvery8 = f & tfTabStopsEvery8;
     p.FocusReports = f & tfFocusReports;
     p.MetaSendsEscape = f & tfMetaSendsEscape;
     p.Bright = row.Bright;

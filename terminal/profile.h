@@ -73,6 +73,7 @@ enum : uint32_t {
     tfMetaSendsEscape = 0x0020,   // mode 1036: Alt sends an ESC prefix
     tfMouseByColorterm = 0x0040,  // COLORTERM may name the emulator behind this TERM
     tfNamesColorterm = 0x0080,    // a COLORTERM of this name refines such a TERM
+    tfTabStopsEvery8 = 0x0200,    // horizontal tab stops every 8 columns from start-up
 };
 
 // Quirks of a terminal's keys (TTerminalRow::Keys).
@@ -118,6 +119,7 @@ struct TTerminalProfile {
     bool ModeRequests = false;
     bool FocusReports = false;
     bool MetaSendsEscape = false;
+    bool TabStopsEvery8 = false; // HT can stand in for moves to such a stop
     TBrightColours Bright = bcBold;
     TColourDepth ColourDepth = cd16;
     TMouseTracking Mouse = mtNone;

@@ -186,28 +186,61 @@ bool TScrollFinder::Evaluate(int shift, int left, int right, int cost, TScrollBa
             continue;
         gain_[size_t(r)] = same_[size_t(r)] - CountDiff(Row(now_, r) + left, Row(shown_, from) + left, n);
     }
-    // The run of rows with the largest total gain.
-    long best = 0, current = 0;
-    int bestTop = 0, bestBottom = 0, start = 0;
-    for (int r = 0; r < height_; ++r) {
-        const int g = gain_[size_t(r)];
-        if (g == INT_MIN) {
-            current = 0;
+    // The band with the largest net gain: the cells its rows save, less the
+    // cells of the rows it leaves, which must then be written in full
+    // (they would have cost their changed cells anyway). Within each run of
+    // rows that can move, prefix sums of the gains give every band's gain;
+    // the vacated rows depend on one end only (the bottom when the content
+    // moves up, the top when it moves down), so the other end is the best
+    // one seen so far.
+    const auto vacatedCost = [&](int first, int last) {
+        long c = 0;
+        for (int r = std::max(first, 0); r < last && r < height_; ++r)
+            c += n - same_[size_t(r)];
+        return c;
+    };
+    long best = LONG_MIN;
+    int bestTop = 0, bestBottom = 0;
+    prefix_.resize(size_t(height_) + 1);
+    for (int a = 0; a < height_;) {
+        if (gain_[size_t(a)] == INT_MIN) {
+            ++a;
             continue;
         }
-        if (current <= 0) {
-            current = g;
-            start = r;
+        int b = a;
+        prefix_[size_t(a)] = 0;
+        while (b < height_ && gain_[size_t(b)] != INT_MIN) {
+            prefix_[size_t(b) + 1] = prefix_[size_t(b)] + gain_[size_t(b)];
+            ++b;
+        }
+        if (shift > 0) {
+            int top = a;
+            for (int bottom = a + 1; bottom <= b; ++bottom) {
+                if (prefix_[size_t(bottom) - 1] < prefix_[size_t(top)])
+                    top = bottom - 1;
+                const long net = prefix_[size_t(bottom)] - prefix_[size_t(top)] - vacatedCost(bottom, bottom + shift);
+                if (net > best) {
+                    best = net;
+                    bestTop = top;
+                    bestBottom = bottom;
+                }
+            }
         } else {
-            current += g;
+            int bottom = b;
+            for (int top = b - 1; top >= a; --top) {
+                if (prefix_[size_t(top) + 1] > prefix_[size_t(bottom)])
+                    bottom = top + 1;
+                const long net = prefix_[size_t(bottom)] - prefix_[size_t(top)] - vacatedCost(top + shift, top);
+                if (net > best) {
+                    best = net;
+                    bestTop = top;
+                    bestBottom = bottom;
+                }
+            }
         }
-        if (current > best) {
-            best = current;
-            bestTop = start;
-            bestBottom = r + 1;
-        }
+        a = b;
     }
-    if (best <= 0)
+    if (best == LONG_MIN || best - cost <= kLeastGain)
         return false;
     TScrollBand b{bestTop, bestBottom, left, right, shift};
     for (int r = b.RegionTop(); r < b.RegionBottom(); ++r)
@@ -224,13 +257,7 @@ bool TScrollFinder::Evaluate(int shift, int left, int right, int cost, TScrollBa
             if (UncertainNear(Row(shown_, r), left) || UncertainNear(Row(shown_, r), right))
                 return false;
         }
-    // The vacated rows must be written in full.
-    long extra = 0;
-    for (int r = b.VacatedTop(); r < b.VacatedBottom(); ++r)
-        extra += n - same_[size_t(r)];
-    long total = best - extra - cost;
-    if (total <= kLeastGain)
-        return false;
+    const long total = best - cost;
     band = b;
     net = int(std::min<long>(total, INT_MAX));
     return true;

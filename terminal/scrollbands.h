@@ -84,6 +84,7 @@ private:
     // Scratch, kept between calls so an update allocates nothing.
     std::vector<uint64_t> sigNow_, sigShown_;
     std::vector<int> same_, gain_;
+    std::vector<long> prefix_; // running sums of gain_ within a run of rows
     std::vector<int> rows_;
     std::vector<uint8_t> columnChanged_;
     std::vector<int> unmarked_;

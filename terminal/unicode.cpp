@@ -262,6 +262,32 @@ const TWideTable& WideTable()
     return table;
 }
 
+// The same for the supplementary plane of emoji and symbols (U+1xxxx),
+// built on the first cluster from it.
+struct TWidePlane1 {
+    uint64_t bits[65536 / 64] = {};
+    TWidePlane1()
+    {
+        for (UChar32 c = 0x10000; c < 0x20000; ++c)
+            if (WideCodePoint(c))
+                bits[(c - 0x10000) >> 6] |= uint64_t(1) << (c & 63);
+    }
+    bool Wide(char32_t c) const { return (bits[(c - 0x10000) >> 6] >> (c & 63)) & 1; }
+};
+
+bool WideSupplementary(char32_t cp)
+{
+    if (cp < 0x10000)
+        return false; // a lone surrogate, shown as U+FFFD
+    if (cp < 0x20000) {
+        static const TWidePlane1 plane;
+        return plane.Wide(cp);
+    }
+    if (cp <= 0x3FFFF && (cp & 0xFFFF) <= 0xFFFD)
+        return true; // the ideographic planes are wide throughout
+    return WideCodePoint(UChar32(cp));
+}
+
 } // namespace
 
 int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster)
@@ -273,7 +299,7 @@ int ExtendedGraphemeClusterDisplayWidth(std::u16string_view cluster)
         return 1; // nothing below U+1100 is wide
     if (!U16_IS_SURROGATE(c))
         return WideTable().Wide(c) ? 2 : 1;
-    return WideCodePoint(UChar32(FirstCodePoint(cluster))) ? 2 : 1;
+    return WideSupplementary(FirstCodePoint(cluster)) ? 2 : 1;
 }
 
 int StringDisplayWidth(std::u16string_view s)

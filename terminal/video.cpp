@@ -1,6 +1,10 @@
 #include "terminal/video.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "terminal/termio.h"
@@ -230,6 +234,51 @@ bool SetVideoDriver(const TVideoDriver& Driver)
 void GetVideoDriver(TVideoDriver& Driver)
 {
     Driver = currentDriver;
+}
+
+namespace {
+
+// Terminal types whose descriptions have no cursor addressing.
+bool CannotAddressCursor(const char* term)
+{
+    if (!term)
+        return false;
+    static const char* const names[] = {"dumb", "unknown", "lpr", "printer", "glasstty"};
+    for (const char* n : names)
+        if (std::strcmp(term, n) == 0)
+            return true;
+    return std::strncmp(term, "dumb-", 5) == 0;
+}
+
+} // namespace
+
+int32_t CheckTerminalUsable()
+{
+    if (isatty(TerminalInputFd) != 1)
+        return errVioNotTerminal;
+    if (isatty(TerminalOutputFd) != 1)
+        return errVioOutputNotTerminal;
+    if (CannotAddressCursor(std::getenv("TERM")))
+        return errVioNoCursorAddressing;
+    return 0;
+}
+
+std::string StartupErrorText(int32_t code)
+{
+    switch (code) {
+    case errVioNotTerminal:
+        return "Standard input is not a terminal: the program reads its keys from a terminal.";
+    case errVioOutputNotTerminal:
+        return "Standard output is not a terminal: the program draws its screen on a terminal.";
+    case errVioNoCursorAddressing: {
+        const char* term = std::getenv("TERM");
+        return std::string("TERM=") + (term ? term : "") +
+               " names a terminal that cannot place the cursor; set TERM to the type of the terminal "
+               "(for example xterm-256color).";
+    }
+    default:
+        return {};
+    }
 }
 
 void InitEnhancedVideo() { StartVideo(false); }

@@ -3,6 +3,7 @@
 // the operations the framework calls (start, stop, update, cursor, lock,
 // modes, code pages), and the queue of terminal system events.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "terminal/cell.h"
@@ -52,9 +53,20 @@ TErrorHandlerReturnValue DefaultErrorHandler(int32_t Code, void* Info);
 
 // Start-up error codes.
 enum : int32_t {
-    errVioNotTerminal = 1001,     // standard input is not a terminal
-    errVioOutputNotTerminal = 1002 // standard output is not a terminal
+    errVioNotTerminal = 1001,        // standard input is not a terminal
+    errVioOutputNotTerminal = 1002,  // standard output is not a terminal
+    errVioNoCursorAddressing = 1003, // TERM names a terminal that cannot place the cursor
 };
+
+// Whether the screen can start here, asked before the keyboard or the
+// screen send or set anything on the terminal: 0, or the start-up error
+// code that keeps it from starting. TERM=dumb and the other types whose
+// terminal description has no cursor addressing (dumb-*, unknown, lpr,
+// printer, glasstty) are refused.
+int32_t CheckTerminalUsable();
+// The reason for a start-up error code in words, one line; empty for a
+// code that is not one.
+std::string StartupErrorText(int32_t code);
 
 // Screen state (one screen per process).
 extern uint16_t ScreenWidth;

@@ -74,8 +74,10 @@ void FrameLine(TDrawBuffer& b, const TFrame* frame, int32_t y, int32_t w, TLineM
             } else {
                 continue;
             }
+            // A child over a border column is boxed up to that border, where
+            // the box ends in a junction, at the right as at the left.
             const int32_t x1 = std::max(p->Origin.X, 1);
-            const int32_t x2 = std::min(p->Origin.X + p->Size.X, w);
+            const int32_t x2 = std::min(p->Origin.X + p->Size.X, w - 1);
             if (x2 <= x1)
                 continue;
             mask[x1 - 1] |= low;

@@ -10,9 +10,9 @@ namespace korvane {
 
 namespace {
 
-// Lines longer than this are laid out only this far (and not measured for
-// the horizontal range), so one huge line cannot stall drawing.
-constexpr size_t LongLine = size_t(1) << 20;
+// Lines longer than this are not measured for the horizontal range (the
+// source gives out at most a megabyte of a line, so one huge line cannot
+// stall drawing).
 constexpr size_t MeasuredLine = 4096;
 
 std::vector<TTextViewer*>& Followers()
@@ -75,6 +75,8 @@ void TTextViewer::SetFollow(bool follow)
     if (follow)
         v.push_back(this);
 }
+
+bool TTextViewer::AnyFollowing() { return !Followers().empty(); }
 
 void TTextViewer::PollFollowing()
 {
@@ -208,10 +210,8 @@ void TTextViewer::Draw()
             cell.SetLegacyAttribute(normal);
         }
         const size_t n = size_t(Delta.Y) + size_t(y);
-        std::string_view text = source_.Line(n);
-        if (text.size() > LongLine)
-            text = text.substr(0, LongLine);
-        const size_t start = text.empty() ? 0 : size_t(text.data() - source_.Bytes().data());
+        const size_t start = source_.LineStart(n);
+        const std::string_view text = source_.Line(n);
         TLineCells cells(text, 0, 0, TabSize);
         TLayoutCell c;
         while (!text.empty() && cells.Next(c)) {

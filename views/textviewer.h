@@ -2,8 +2,8 @@
 // TTextViewer: a read-only scrolling view of a file or a text, for help
 // texts and logs. Lines are laid out with the editor's cell rules (grapheme
 // clusters, wide characters, tabs, U+FFFD for bytes that are not UTF-8,
-// control pictures); a file is mapped, not read, and indexed only as far as
-// it is shown, so a file of any size opens at once. Search finds a text
+// control pictures); a file is read in blocks and indexed only as far as it
+// is shown, so a file of any size opens at once. Search finds a text
 // forward or backward and shows the match selected. With Follow set the
 // viewer looks at its file at most once a second (when the program's idle
 // step asks, see PollFollowing) and shows the lines appended, staying at
@@ -40,6 +40,9 @@ public:
     bool Poll(bool force = false);
     // Polls every following viewer; the program's idle step calls it.
     static void PollFollowing();
+    // True while some viewer follows its file: the idle step then wakes at
+    // least once a second (drivers/eventwait.h), also without a limit.
+    static bool AnyFollowing();
 
     // Looks for text from the match or top line onward (backward: before
     // it); the match is selected and scrolled into view. False when there

@@ -175,7 +175,13 @@ public:
     virtual void HandleEvent(TEvent& event);
     virtual void ChangeBounds(const TRect& bounds);
     virtual void SizeLimits(TPoint& min, TPoint& max);
-    // New bounds after the owner's size changed by delta.
+    // New bounds after the owner's size changed by delta. They are
+    // computed from the rectangle the view had when it was last placed
+    // other than by a resize, with the owner's whole change since then: a
+    // series of resizes that ends at the first size gives the first
+    // rectangle back, whatever was rounded or held to the size limits in
+    // between. An override that adjusts the result reports it with
+    // NoteGrown.
     virtual void CalcBounds(TRect& bounds, TPoint delta);
 
     // ---- Geometry ----
@@ -261,8 +267,26 @@ public:
     // The clusters of s in one mapped colour.
     void WriteStr(int32_t x, int32_t y, std::u16string_view s, uint8_t color);
 
+protected:
+    // The bounds a resize gives the view (what CalcBounds computed, as
+    // adjusted by an override): while the view keeps them, later resizes
+    // derive from the same start.
+    void NoteGrown(const TRect& bounds) { grownTo_ = bounds; }
+    // Whether the owner held the whole view where a series of resizes
+    // started (see CalcBounds).
+    bool HeldAtGrowStart() const
+    {
+        return growFrom_.A.X >= 0 && growFrom_.A.Y >= 0 && growFrom_.B.X <= growFromSize_.X &&
+               growFrom_.B.Y <= growFromSize_.Y;
+    }
+
 private:
     friend class TGroup;
+    // CalcBounds' start: the rectangle, in whose owner, of what size.
+    TRect growFrom_;
+    TPoint growFromSize_{};
+    const TView* growOwner_ = nullptr;
+    TRect grownTo_;
     void WriteViewLine(int32_t x1, int32_t x2, int32_t y, const TEnhancedVideoCell* source);
     void MoveGrow(TPoint p, TPoint s, uint8_t mode, const TRect& limits, TPoint minSize, TPoint maxSize);
 };

@@ -132,6 +132,20 @@ void TWindow::SizeLimits(TPoint& min, TPoint& max)
     min = MinWinSize;
 }
 
+void TWindow::CalcBounds(TRect& bounds, TPoint delta)
+{
+    TGroup::CalcBounds(bounds, delta);
+    if (!Owner)
+        return;
+    const TPoint room = Owner->Size;
+    const TPoint size{bounds.B.X - bounds.A.X, bounds.B.Y - bounds.A.Y};
+    TPoint at = bounds.A;
+    at.X = std::max(std::min(at.X, room.X - 1), 1 - size.X);
+    at.Y = std::max(std::min(at.Y, room.Y - 1), 0);
+    bounds = TRect(at.X, at.Y, at.X + size.X, at.Y + size.Y);
+    NoteGrown(bounds);
+}
+
 void TWindow::GetTitle(int32_t maxSize, std::u16string& title)
 {
     if (maxSize <= 0) {

@@ -6,7 +6,9 @@
 // while it is selected.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "terminal/utf8.h"
 #include "views/frame.h"
 #include "views/group.h"
 #include "views/scrollbar.h"
@@ -43,6 +45,11 @@ public:
     // (A base constructor reaches only TWindow's own InitFrame: a window
     // type with another frame replaces Frame after construction.)
     TWindow(const TRect& bounds, std::u16string title, int32_t number);
+    // The same with a UTF-8 title.
+    TWindow(const TRect& bounds, std::string_view title, int32_t number)
+        : TWindow(bounds, FromUtf8(title), number)
+    {
+    }
 
     // ---- Fields, in declaration order ----
     uint8_t Flags = wfMove | wfGrow | wfClose | wfZoom;
@@ -67,6 +74,10 @@ public:
     void HandleEvent(TEvent& event) override;
     // The view limits, at least MinWinSize.
     void SizeLimits(TPoint& min, TPoint& max) override;
+    // As for any view, then the title row kept on the owner: its top row
+    // within the owner's rows and at least one of its cells within the
+    // owner's columns (as a drag keeps it).
+    void CalcBounds(TRect& bounds, TPoint delta) override;
 
     // A scroll bar along the inside of the border, inserted: sbVertical in
     // the right border's column, rows 1 .. Size.Y - 2; otherwise in the

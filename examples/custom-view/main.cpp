@@ -153,6 +153,8 @@ public:
 
 int main()
 {
+    // Driven by events alone: the loop waits for input without waking.
+    IdleWaitMs = -1;
     TCustomViewApp app;
     app.Run();
     app.Done();

@@ -137,6 +137,8 @@ private:
 
 int main()
 {
+    // Driven by events alone: the loop waits for input without waking.
+    IdleWaitMs = -1;
     TDialogApp app;
     app.Run();
     app.Done();

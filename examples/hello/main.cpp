@@ -53,6 +53,8 @@ public:
 
 int main()
 {
+    // Driven by events alone: the loop waits for input without waking.
+    IdleWaitMs = -1;
     THelloApp app;
     app.Run();
     app.Done();

@@ -93,6 +93,8 @@ public:
 
 int main()
 {
+    // Driven by events alone: the loop waits for input without waking.
+    IdleWaitMs = -1;
     TMessageBoxApp app;
     app.Run();
     app.Done();

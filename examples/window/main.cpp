@@ -123,6 +123,8 @@ private:
 
 int main()
 {
+    // Driven by events alone: the loop waits for input without waking.
+    IdleWaitMs = -1;
     TWindowApp app;
     app.Run();
     app.Done();

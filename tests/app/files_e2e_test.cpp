@@ -32,18 +32,6 @@ public:
         : TmuxPane(KORVANE_FILES_PATH, "xterm-256color", "C.UTF-8", InDirectory(dir))
     {
     }
-    // Some row shows text.
-    bool Shows(const std::string& text, Screen* s)
-    {
-        return WaitFor(
-            [&](const Screen& r) {
-                for (const std::string& row : r)
-                    if (row.find(text) != std::string::npos)
-                        return true;
-                return false;
-            },
-            s);
-    }
 };
 
 } // namespace
@@ -71,8 +59,9 @@ TEST(FilesE2E, OpenBySubdirectoryAndLettersThenSaveAsANewName)
     ASSERT_TRUE(pane.Shows("report.txt                        38", &s)) << Dump(s);
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.Shows("Opened " + t.Root() + "/projects/report.txt", &s)) << Dump(s);
-    EXPECT_NE(s[2].find("the quarterly report"), std::string::npos) << Dump(s);
-    EXPECT_NE(s[3].find("        indented 中文"), std::string::npos) << Dump(s);
+    ASSERT_TRUE(pane.WaitFor([](const Screen& r) { return r[2].rfind("║the quarterly report ", 0) == 0; }, &s))
+        << Dump(s);
+    EXPECT_NE(s[3].find("║        indented 中文"), std::string::npos) << Dump(s);
 
     pane.Keys({"F4"});
     ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
@@ -92,7 +81,7 @@ TEST(FilesE2E, OpenBySubdirectoryAndLettersThenSaveAsANewName)
     ASSERT_TRUE(pane.WaitFor([](const Screen& r) { return r[7].find("Confirm") == std::string::npos; }, &s))
         << Dump(s);
     EXPECT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
-    pane.Keys({"Escape", "Escape"}); // a lone Esc waits for what may follow it
+    pane.Click(61, 9); // its Cancel button
     ASSERT_TRUE(pane.Shows("Save as: cancelled", &s)) << Dump(s);
 
     // File > Change dir, a name typed, OK.

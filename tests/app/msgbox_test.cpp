@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/msgbox.h"
+#include "drivers/format.h"
 #include "dialogs/button.h"
 #include "dialogs/statictext.h"
 #include "dialogs/validator.h"
@@ -145,6 +146,23 @@ TEST(MessageBox, ShowsTheFormattedText)
     EXPECT_EQ(rows[11].substr(20, 40), u"║                                      ║");
     EXPECT_EQ(rows[14].substr(35, 10), u"    Ok   ▄");
     EXPECT_EQ(rows[15].substr(35, 10), u" ▀▀▀▀▀▀▀▀▀");
+}
+
+TEST(MessageBox, APlainTextIsShownAsItStands)
+{
+    ProgramScene<> p;
+    std::vector<std::u16string> rows;
+    p.program->Do([&] { rows = p.Texts(); });
+    p.program->Script(KeyDown(kbEnter));
+    EXPECT_EQ(MessageBox(Format(u"%s: 100%% %s", u"Zo\u00EB", "s\xC3\xBBr"), mfInformation | mfOKButton), cmOK);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[10].substr(20, 40), u"║  Zo\u00EB: 100% s\u00FBr" + std::u16string(23, u' ') + u"║");
+    rows.clear();
+    p.program->Do([&] { rows = p.Texts(); });
+    p.program->Script(KeyDown(kbEnter));
+    EXPECT_EQ(MessageBoxRect(TRect(0, 0, 40, 9), u"%d %s 5%", mfError | mfOKButton), cmOK);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[3].substr(0, 40), u"║  %d %s 5%" + std::u16string(28, u' ') + u"║");
 }
 
 TEST(MessageBox, LargerThanItsOwnerStillRunsAndCloses)

@@ -217,6 +217,27 @@ TEST(TestDialogE2E, TypingAndEditingInAnInputLine)
     EXPECT_EQ(pane.ExitStatus(), 0);
 }
 
+// tmux joins whatever is printed after a joiner to the cell before, and
+// typing a family emoji a code point at a time shows clusters that end in
+// one; a changed cluster of uncertain width also has the cell before it
+// written again. Typing "X👨‍👩‍👧Y" and deleting the family leaves "XY" and
+// nothing of it.
+TEST(TestDialogE2E, AFamilyEmojiTypedAndDeletedLeavesNothingBehind)
+{
+    DemoPane pane("xterm-256color", "C.UTF-8");
+    Screen s;
+    ASSERT_TRUE(pane.WaitFor(IsStartScreen, &s)) << Dump(s);
+    OpenTestDialog(pane, s);
+    pane.Keys({"Tab", "Tab"});
+    const std::string family = "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7";
+    pane.Type("X" + family + "Y");
+    ASSERT_TRUE(pane.WaitForRow(kLine1Row, Line1Row(" X" + family + "Y"), &s)) << Dump(s);
+    pane.Keys({"Left", "BSpace"});
+    ASSERT_TRUE(pane.WaitForRow(kLine1Row, Line1Row(" XY"), &s)) << Dump(s);
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+}
+
 // The part of row y from the first "from" to the next "to", both included.
 std::string Between(const Screen& s, int y, const std::string& from, const std::string& to)
 {

@@ -5,10 +5,9 @@
 // it was.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "drivers/commands.h"
 #include "support/screen_fixture.h"
 #include "support/temp_tree.h"
+#include "files_fixture.h"
 
 using namespace korvane;
 using namespace korvane::test;
@@ -25,7 +25,6 @@ using namespace korvane::test;
 namespace {
 
 std::vector<std::u16string> chdirErrors;
-std::string chdirLocked;
 
 class ChDirDialogTest : public ::testing::Test {
 protected:
@@ -33,7 +32,6 @@ protected:
     {
         chdirErrors.clear();
         ErrorBoxHook = [](const std::u16string& text) { chdirErrors.push_back(text); };
-        savedOpenDir_ = OpenDirHook;
         savedCwd_ = CurrentDirectory();
         InitHistory();
         t.Dir("top");
@@ -43,22 +41,14 @@ protected:
         t.Dir("top/locked");
         t.Dir("top/.hidden");
         t.File("top/file.txt");
-        chdirLocked = t.Path("top/locked");
-        // Refused as the kernel refuses anyone but root.
-        OpenDirHook = [](const char* path) -> void* {
-            if (chdirLocked == path) {
-                errno = EACCES;
-                return nullptr;
-            }
-            return opendir(path);
-        };
+        locked_.emplace(t.Path("top/locked"));
         dlg = new TChDirDialog(0, 2, t.Path("top"));
     }
     void TearDown() override
     {
         TObject::Free(dlg);
         ErrorBoxHook = nullptr;
-        OpenDirHook = savedOpenDir_;
+        locked_.reset();
         EXPECT_EQ(chdir(savedCwd_.c_str()), 0);
         DoneHistory();
     }
@@ -82,20 +72,13 @@ protected:
     }
     static TEvent ToTree() { return KeyDown(GetAltCode(u't')); }
     static TEvent ToName() { return KeyDown(GetAltCode(u'n')); }
-    static std::vector<TEvent> Typed(std::u16string_view text)
-    {
-        std::vector<TEvent> v;
-        for (char16_t c : text)
-            v.push_back(TypedKey(c));
-        return v;
-    }
 
     TempTree t;
     ViewScene s{80, 25};
     TChDirDialog* dlg = nullptr;
 
 private:
-    TOpenDirHook savedOpenDir_ = nullptr;
+    std::optional<RefusedDirectory> locked_;
     std::string savedCwd_;
 };
 

@@ -15,6 +15,7 @@
 #include "dialogs/inputlong.h"
 #include "dialogs/label.h"
 #include "dialogs/listbox.h"
+#include "dialogs/memo.h"
 #include "dialogs/statictext.h"
 #include "dialogs/tab.h"
 #include "objects/stringcollection.h"
@@ -114,6 +115,11 @@ struct TTabThenNumber {
     TPages tab;
     int32_t number;
 };
+struct TBoxesThenMemo {
+    uint32_t boxes;
+    std::u16string memo;
+    uint32_t radio;
+};
 
 } // namespace
 
@@ -198,6 +204,18 @@ TEST(DataRecord, MixesOfControlsRoundTrip)
                 EXPECT_EQ(b.tab.name, a.tab.name);
                 EXPECT_EQ(b.tab.boxes, a.tab.boxes);
                 EXPECT_EQ(b.number, a.number);
+            });
+        },
+        [] {
+            auto* d = new TDialog(TRect(0, 0, 60, 20), u"R");
+            d->Insert(Boxes(1));
+            d->Insert(new TMemo(TRect(1, 5, 40, 10), nullptr, nullptr, nullptr));
+            d->Insert(Radios(12));
+            TBoxesThenMemo in{3, u"two\nlines, 打", 2};
+            RoundTrip<TBoxesThenMemo>("memo between clusters", d, in, [](auto& a, auto& b) {
+                EXPECT_EQ(b.boxes, a.boxes);
+                EXPECT_EQ(b.memo, a.memo);
+                EXPECT_EQ(b.radio, a.radio);
             });
         },
     };

@@ -78,14 +78,42 @@ TEST(Dialog, UnnumberedNotZoomableNotResizableByMouse)
     TDialog* d = s.Add(new TDialog(TRect(5, 2, 35, 12), u"Dlg"));
     EXPECT_EQ(Columns(s.screen, 5, 2, 30), u"╔═[■]═══════ Dlg ════════════╗");
     EXPECT_EQ(Columns(s.screen, 5, 11, 30), u"╚════════════════════════════╝");
-    // The corner does not resize; a desk resize does not move the dialog.
+    // The corner does not resize; a desk resize that still holds the
+    // dialog does not move it.
     s.root->Script({Mouse(evMouseUp, 45, 15)});
     TEvent press = Mouse(evMouseDown, 34, 11);
     s.root->HandleEvent(press);
     EXPECT_EQ(d->GetBounds(), TRect(5, 2, 35, 12));
     EXPECT_EQ(s.root->Remaining(), 1u);
-    s.desk->ChangeBounds(TRect(0, 0, 25, 8));
+    s.desk->ChangeBounds(TRect(0, 0, 40, 14));
     EXPECT_EQ(d->GetBounds(), TRect(5, 2, 35, 12));
+}
+
+// A desk that no longer holds a dialog moves it in, as far as it fits; back
+// at a size that holds it, the dialog is where it was.
+TEST(Dialog, ADeskTooSmallMovesTheDialogIn)
+{
+    ViewScene s(50, 16);
+    s.AddBackground();
+    TDialog* d = s.Add(new TDialog(TRect(15, 4, 45, 12), u"Dlg"));
+    const struct {
+        int columns, rows;
+        TRect bounds;
+    } steps[] = {
+        {40, 12, TRect(10, 4, 40, 12)}, // moved in by the columns it lacks
+        {35, 10, TRect(5, 2, 35, 10)},  {20, 6, TRect(0, 0, 30, 8)}, // larger: top left on the desk
+        {48, 14, TRect(15, 4, 45, 12)}, {50, 16, TRect(15, 4, 45, 12)},
+    };
+    for (const auto& z : steps) {
+        s.desk->ChangeBounds(TRect(0, 0, z.columns, z.rows));
+        EXPECT_EQ(d->GetBounds(), z.bounds) << z.columns << "x" << z.rows;
+    }
+    // Moved by the user, the new place is the one kept.
+    d->MoveTo(2, 1);
+    s.desk->ChangeBounds(TRect(0, 0, 30, 8));
+    EXPECT_EQ(d->GetBounds(), TRect(0, 0, 30, 8));
+    s.desk->ChangeBounds(TRect(0, 0, 50, 16));
+    EXPECT_EQ(d->GetBounds(), TRect(2, 1, 32, 9));
 }
 
 TEST(Dialog, KeysBecomeCommandsAndBroadcasts)

@@ -11,11 +11,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialogs/dirlist.h"
 #include "support/temp_tree.h"
+#include "files_fixture.h"
 
 using namespace korvane;
 using namespace korvane::test;
@@ -47,12 +49,6 @@ struct Tree {
         t.Link("loop", "loop");
         t.Link("todir", "a");
     }
-};
-
-// Restores the stream opener that a test replaced.
-struct OpenDirGuard {
-    TOpenDirHook saved = OpenDirHook;
-    ~OpenDirGuard() { OpenDirHook = saved; }
 };
 
 } // namespace
@@ -180,20 +176,11 @@ TEST(DirList, AnUnreadableDirectoryIsRefused)
 {
     Tree tr;
     tr.t.Dir("locked", 0000);
-    OpenDirGuard guard;
-    if (geteuid() == 0) {
-        // Root reads mode-000 directories, so the refusal comes from the
-        // stream opener as the kernel would give it to anyone else.
-        static std::string locked;
-        locked = tr.t.Path("locked");
-        OpenDirHook = [](const char* path) -> void* {
-            if (locked == path) {
-                errno = EACCES;
-                return nullptr;
-            }
-            return opendir(path);
-        };
-    }
+    // Root reads mode-000 directories: then the refusal comes from the
+    // stream opener, as the kernel gives it to anyone else.
+    std::optional<RefusedDirectory> refused;
+    if (geteuid() == 0)
+        refused.emplace(tr.t.Path("locked"));
     TDirListing l;
     EXPECT_FALSE(ReadDirectory(tr.t.Path("locked"), {}, l));
     EXPECT_EQ(l.Error, deNoPermission);

@@ -6,10 +6,8 @@
 // that keep the dialog where it was, and Save as asking before replacing.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "dialogs/validator.h"
 #include "support/screen_fixture.h"
 #include "support/temp_tree.h"
+#include "files_fixture.h"
 
 using namespace korvane;
 using namespace korvane::test;
@@ -27,7 +26,6 @@ namespace {
 std::vector<std::u16string> errors;
 std::vector<std::u16string> questions;
 bool answer = false;
-std::string lockedPath;
 
 void RecordError(const std::u16string& text) { errors.push_back(text); }
 bool RecordQuestion(const std::u16string& text)
@@ -49,7 +47,6 @@ protected:
         answer = false;
         ErrorBoxHook = RecordError;
         ConfirmBoxHook = RecordQuestion;
-        savedOpenDir_ = OpenDirHook;
         const char* home = std::getenv("HOME");
         savedHome_ = home ? home : "";
         hadHome_ = home != nullptr;
@@ -68,23 +65,14 @@ protected:
         t.File("\xFF\xFE.bin");
         t.File(".hidden");
         setenv("HOME", t.Path("src").c_str(), 1);
-        // Root reads mode-000 directories: the stream opener refuses it as
-        // the kernel would refuse anyone else.
-        lockedPath = t.Path("locked");
-        OpenDirHook = [](const char* path) -> void* {
-            if (lockedPath == path) {
-                errno = EACCES;
-                return nullptr;
-            }
-            return opendir(path);
-        };
+        locked_.emplace(t.Path("locked"));
     }
     void TearDown() override
     {
         TObject::Free(dlg);
         ErrorBoxHook = nullptr;
         ConfirmBoxHook = nullptr;
-        OpenDirHook = savedOpenDir_;
+        locked_.reset();
         if (hadHome_)
             setenv("HOME", savedHome_.c_str(), 1);
         else
@@ -105,13 +93,6 @@ protected:
         const uint16_t r = s.root->ExecView(dlg);
         s.root->TakePending();
         return r;
-    }
-    static std::vector<TEvent> Typed(std::u16string_view text)
-    {
-        std::vector<TEvent> v;
-        for (char16_t c : text)
-            v.push_back(TypedKey(c));
-        return v;
     }
     // Runs the dialog on the events, then Esc, which a dialog that ended on
     // them (expected cmOK) does not get.
@@ -153,7 +134,7 @@ protected:
     TFileDialog* dlg = nullptr;
 
 private:
-    TOpenDirHook savedOpenDir_ = nullptr;
+    std::optional<RefusedDirectory> locked_;
     std::string savedHome_;
     bool hadHome_ = false;
 };
@@ -257,6 +238,15 @@ TEST_F(FileDialogTest, ANameThatIsNotUtf8ReturnsItsBytes)
     EXPECT_EQ(RunSeq({{ToList(), KeyDown(kbCtrlPgDn), KeyDown(kbUp), KeyDown(kbDown), ToName(), KeyDown(kbEnter)}}, cmOK),
               cmOK);
     EXPECT_EQ(dlg->Chosen(), t.Path("\xFF\xFE.bin"));
+    // And a name suggested (or typed) as the list shows it.
+    TObject::Free(dlg);
+    Make(fdSaveButton | fdNoReplacePrompt);
+    TFileDialogRec rec;
+    rec.Name = u"\uFFFD\uFFFD.bin";
+    dlg->SetData(&rec);
+    EXPECT_EQ(RunSeq({{KeyDown(kbEnter)}}, cmOK), cmOK);
+    EXPECT_EQ(dlg->Chosen(), t.Path("\xFF\xFE.bin"));
+    EXPECT_TRUE(questions.empty()); // the caller asks before replacing
 }
 
 TEST_F(FileDialogTest, FailuresShowAnErrorAndStay)

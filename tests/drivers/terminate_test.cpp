@@ -60,18 +60,8 @@ TEST(UncaughtException, TerminalIsRestoredBeforeTheMessage)
     }
     ASSERT_GT(pid, 0);
     close(slave);
-    std::string out;
-    for (;;) {
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 20000) <= 0)
-            break;
-        char buf[4096];
-        const ssize_t n = read(master, buf, sizeof buf);
-        if (n > 0)
-            out.append(buf, size_t(n));
-        else if (!(n < 0 && errno == EINTR))
-            break; // the child has gone: the pty reports its end
-    }
+    // Until the child has gone: the pty then reports its end.
+    const std::string out = test::ReadUntilQuiet(master, 20000);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status));

@@ -91,11 +91,9 @@ private:
         inner.Grow(-1, -1);
         auto* viewer = new TTextViewer(inner, h, v);
         w->Insert(viewer);
-        if (!viewer->OpenFile(rec.Path))
-            Show(u"Open: cannot read " + DisplayName(rec.Path));
-        else
-            Show(u"Opened " + DisplayName(rec.Path));
+        const bool ok = viewer->OpenFile(rec.Path);
         InsertWindow(w);
+        Show((ok ? u"Opened " : u"Open: cannot read ") + DisplayName(rec.Path));
     }
 
     void SaveAs()

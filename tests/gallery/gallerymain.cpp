@@ -180,6 +180,37 @@ void MessageBoxScene()
 }
 // end
 
+// scene: editor
+void Editor()
+{
+    auto* w = new TWindow(TRect(0, 0, 60, 14), u"notes.txt", 1);
+    w->Options |= ofCentered;
+    TScrollBar* v = w->StandardScrollBar(sbVertical | sbHandleKeyboard);
+    auto* h = new TScrollBar(TRect(18, 13, 58, 14)); // room for the indicator
+    h->Options |= ofPostProcess;
+    w->Insert(h);
+    auto* indicator = new TIndicator(TRect(2, 13, 16, 14));
+    w->Insert(indicator);
+    auto* editor = new TEditor(TRect(1, 1, 59, 13), h, v, indicator);
+    w->Insert(editor);
+    const std::string text = "Shopping\n\n- bread, butter\n- 林檎 (apples)\n- coffee\n\n"
+                             "Call the plumber on Tuesday.\n";
+    editor->SetText(text); // UTF-8 bytes; positions are byte offsets
+    const size_t start = text.find("bread");
+    editor->SetSelection(start, start + 13); // "bread, butter"
+    Desktop->Insert(w);
+}
+// end
+
+// scene: filedialog
+void FileDialog()
+{
+    // Every file of the current directory, with Open, Cancel and Help.
+    auto* d = new TFileDialog(u"*", u"Open a file", u"~N~ame", fdOpenButton | fdHelpButton, 10);
+    Desktop->Insert(d);
+}
+// end
+
 struct TScene {
     const char* Name;
     int Columns, Rows;
@@ -198,6 +229,8 @@ const TScene Scenes[] = {
     {"tabs", 54, 14, "The tabbed view", Tabs},
     {"history", 50, 13, "A history list, opened with Down", History},
     {"msgbox", 50, 13, "A message box", MessageBoxScene},
+    {"editor", 64, 16, "An editor in a window, with a selection and its indicator", Editor},
+    {"filedialog", 62, 22, "The file dialog", FileDialog},
 };
 
 // No menu bar and no status line: the desktop takes the whole screen.

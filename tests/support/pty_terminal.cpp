@@ -78,6 +78,23 @@ termios PtyTerminal::Settings() const
     return t;
 }
 
+std::string ReadUntilQuiet(int fd, int waitMs)
+{
+    std::string out;
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0)
+            break;
+        char buf[4096];
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0)
+            out.append(buf, size_t(n));
+        else if (!(n < 0 && errno == EINTR))
+            break;
+    }
+    return out;
+}
+
 void UseAsChildTerminal(int fd, bool standardError, const char* term, const char* lang)
 {
     dup2(fd, 0);

@@ -27,6 +27,10 @@ private:
     int savedIn_, savedOut_;
 };
 
+// Reads fd until its writer has gone (end of file, or EIO on a pty master)
+// or nothing has come for waitMs.
+std::string ReadUntilQuiet(int fd, int waitMs);
+
 // In a child process: fd becomes standard input and output (and standard
 // error when asked) and the terminal the drivers use, with TERM and LANG as
 // given and none of the variables that would change how the terminal is

@@ -17,6 +17,7 @@
 
 #include "app/msgtext.h"
 #include "app/program.h"
+#include "drivers/postevent.h"
 #include "drivers/screen.h"
 #include "support/screen_fixture.h"
 #include "views/commandset.h"
@@ -43,6 +44,10 @@ public:
             PendingEvent.What = evNothing;
             return;
         }
+        // As the real loop does: due timers, then one posted event.
+        DeliverTimers();
+        if (TakePostedEvent(event))
+            return;
         while (!steps_.empty()) {
             Step step = std::move(steps_.front());
             steps_.pop_front();

@@ -182,6 +182,18 @@ bool TmuxPane::WaitForRow(int y, const std::string& text, Screen* last)
     return WaitFor([&](const Screen& s) { return s[size_t(y)] == text; }, last);
 }
 
+bool TmuxPane::Shows(const std::string& text, Screen* last)
+{
+    return WaitFor(
+        [&](const Screen& s) {
+            for (const std::string& row : s)
+                if (row.find(text) != std::string::npos)
+                    return true;
+            return false;
+        },
+        last);
+}
+
 void TmuxPane::Keys(std::initializer_list<std::string> keys) { Keys(std::vector<std::string>(keys)); }
 
 void TmuxPane::Keys(const std::vector<std::string>& keys)

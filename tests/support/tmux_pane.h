@@ -64,6 +64,8 @@ public:
     // the last screen goes to last.
     bool WaitFor(const std::function<bool(const Screen&)>& test, Screen* last = nullptr);
     bool WaitForRow(int y, const std::string& text, Screen* last = nullptr);
+    // Polls until some row holds text.
+    bool Shows(const std::string& text, Screen* last = nullptr);
 
     // Keys by tmux's names.
     void Keys(std::initializer_list<std::string> keys);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "terminal/unicode.h"
+#include <unicode/uchar.h>
 
 using namespace korvane;
 
@@ -81,3 +82,26 @@ TEST(ClusterBoundaries, WidthOfPartsOfClusters)
 }
 
 } // namespace
+
+// The width tables answer what the Unicode library says of East Asian
+// Width (F or W: two cells) for every code point beyond the BMP's start.
+TEST(ClusterWidths, TablesAgreeWithTheUnicodeLibrary)
+{
+    for (char32_t cp = 0x1100; cp < 0x40000; ++cp) {
+        if (cp >= 0xD800 && cp < 0xE000)
+            continue;
+        std::u16string text;
+        if (cp < 0x10000) {
+            text.assign(1, char16_t(cp));
+        } else {
+            text += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            text += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        const int eaw = u_getIntPropertyValue(UChar32(cp), UCHAR_EAST_ASIAN_WIDTH);
+        const int want = eaw == U_EA_FULLWIDTH || eaw == U_EA_WIDE ? 2 : 1;
+        ASSERT_EQ(want, korvane::ExtendedGraphemeClusterDisplayWidth(text)) << std::hex << uint32_t(cp);
+    }
+    // Lone surrogates, leading or trailing, alone or before a letter.
+    for (std::u16string text : {u"\xD83D", u"\xDE00", u"\xD83Dx", u"\xDE00x"})
+        EXPECT_EQ(1, korvane::ExtendedGraphemeClusterDisplayWidth(text));
+}

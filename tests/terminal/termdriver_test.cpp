@@ -160,6 +160,34 @@ TEST(TerminalDriver, TheSameFrameAfterDifferentHistoriesGivesTheSameBytes)
     }
 }
 
+// Where tab stops are every 8 columns (the xterm family), a move forward to
+// a stop within two of them is made with horizontal tabs.
+TEST(TerminalDriver, ForwardMovesToATabStopUseTabs)
+{
+    struct Case {
+        const char* term;
+        int from, to; // 0-based columns of the two changed cells in row 0
+        std::string move;
+    } cases[] = {
+        {"xterm", 0, 8, "\t"},       // to column 9
+        {"xterm", 3, 16, "\t\t"},   // to column 17, over two stops
+        {"xterm", 0, 24, "\e[23C"},  // three stops: the sequence is shorter
+        {"xterm", 2, 9, "\e[6C"},    // not a stop
+        {"vt100", 0, 8, "\e[7C"},    // tab stops not known
+    };
+    for (const Case& c : cases) {
+        Screen s(c.term, "C.UTF-8", 40, 2);
+        s.Set(0, 1, u"x"); // wrap and rendition set, as in every later update
+        s.Update();
+        s.Set(c.from, 0, u"a");
+        s.Set(c.to, 0, u"b");
+        const std::string out = s.Update();
+        const size_t a = out.find('a');
+        ASSERT_NE(std::string::npos, a) << Shown(out);
+        EXPECT_BYTES("a" + c.move + "b", out.substr(a, c.move.size() + 2)) << c.term << " " << c.from << " " << c.to;
+    }
+}
+
 TEST(TerminalDriver, RelativeMovesBackwardsAndVertical)
 {
     Screen s("xterm", "C.UTF-8", 10, 4);
@@ -427,6 +455,30 @@ TEST_P(UncertainWidths, CellAfterAnUncertainClusterIsPlacedAbsolutely)
     }
 }
 
+// A joiner at the end of a cluster (a family typed a code point at a time)
+// joins nothing; tmux would join the next character printed, wherever, to
+// the cell, so it is not sent. A joiner inside a cluster is.
+TEST(TerminalDriver, AJoinerThatEndsAClusterIsNotSent)
+{
+    struct Case {
+        std::u16string cluster;
+        std::string sent;
+    } cases[] = {
+        {u"\U0001F468\u200D", "\xF0\x9F\x91\xA8"},
+        {u"\U0001F468\u200D\U0001F469\u200D", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
+        {u"\U0001F468\u200D\U0001F469", "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"},
+        {u"\u200D", "\xC2\xA0\xE2\x80\x8D"}, // a lone joiner on its no-break space
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", 12, 1);
+        s.Set(2, 0, c.cluster);
+        const std::string out = s.Update();
+        const size_t at = out.find(c.sent);
+        ASSERT_NE(std::string::npos, at) << Shown(out);
+        EXPECT_NE(0, out.compare(at + c.sent.size(), 3, "\xE2\x80\x8D")) << Shown(out);
+    }
+}
+
 TEST(TerminalDriver, CellsAnUncertainClusterMayCoverAreWrittenAgain)
 {
     // A family is six columns wide in xterm: writing it again covers up to
@@ -439,6 +491,35 @@ TEST(TerminalDriver, CellsAnUncertainClusterMayCoverAreWrittenAgain)
     std::string family;
     AppendUtf8(family, u"\U0001F468\u200D\U0001F469\u200D\U0001F467");
     EXPECT_BYTES("\e[36m" + family + "\e[3G\e[37mcdefgh\r", s.Update());
+}
+
+// tmux joins what follows a joiner to the cell on its left, so a change to
+// or from a cluster of uncertain width writes the cell before it again.
+TEST(TerminalDriver, TheCellBeforeAChangedUncertainClusterIsWrittenAgain)
+{
+    const std::u16string family = u"\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    struct Case {
+        const char* name;
+        std::u16string before, after;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"typed over a blank", u" ", family, true},
+        {"deleted", family, u"Y", true},
+        {"replaced by a flag", family, u"\U0001F1E8\U0001F1FF", true},
+        {"letters", u"a", u"b", false},
+        {"a wide character", u"a", u"\u6253", false},
+    };
+    for (const Case& c : cases) {
+        Screen s("xterm", "C.UTF-8", 12, 1);
+        s.Set(3, 0, u"X");
+        s.Set(4, 0, c.before);
+        s.Update();
+        s.Set(4, 0, c.after);
+        const std::string out = s.Update();
+        EXPECT_EQ(c.rewritten, out.find('X') != std::string::npos) << c.name << ": " << Shown(out);
+        EXPECT_EQ(c.rewritten, out.rfind("\e[4G", 0) == 0 || out.rfind("\e[3C", 0) == 0) << c.name << ": " << Shown(out);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,6 +4,9 @@
 // search forward and backward with the match shown, and following a file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -127,6 +130,40 @@ TEST(TextSource, AFileGrowsShrinksAndIsReplaced)
     EXPECT_FALSE(missing.Open(t.Root()));
 }
 
+TEST(TextSource, AFileReadInBlocksAsTheTextIs)
+{
+    TempTree t;
+    const std::string text = Numbered(30000); // five blocks and more
+    t.File("big", text);
+    TTextSource s;
+    ASSERT_TRUE(s.Open(t.Path("big")));
+    ASSERT_GT(text.size(), 4 * TTextSource::BlockSize);
+    for (size_t n : {0u, 6000u, 6001u, 17777u, 29999u})
+        EXPECT_EQ(s.Line(n), "line " + std::to_string(n));
+    // Lines, offsets and matches on both sides of block boundaries agree
+    // with the text itself.
+    for (size_t at : {TTextSource::BlockSize - 3, 3 * TTextSource::BlockSize - 1, text.size() - 9}) {
+        const size_t n = s.LineOfOffset(at);
+        const size_t start = text.rfind('\n', at - 1) + 1;
+        EXPECT_EQ(s.LineStart(n), start) << at;
+        EXPECT_EQ(s.Line(n), text.substr(start, text.find('\n', start) - start)) << at;
+        const std::string needle = text.substr(at, 8);
+        EXPECT_EQ(s.Find(needle, 0, false), text.find(needle)) << at;
+        EXPECT_EQ(s.FindBack(needle, text.size(), false), text.rfind(needle)) << at;
+        std::string upper = needle;
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(s.Find(upper, 0, true), text.find(needle)) << at;
+    }
+    EXPECT_EQ(s.CountAll(), 30000u);
+    // Cut short under the reader: what is gone reads as nothing, and the
+    // next look starts over.
+    ASSERT_EQ(truncate(t.Path("big").c_str(), 20), 0);
+    EXPECT_TRUE(s.Line(29000).empty() || s.Line(29000) == "line 29000");
+    EXPECT_TRUE(s.Refresh());
+    EXPECT_EQ(AllLines(s), (std::vector<std::string>{"line 0", "line 1", "line 2"})); // 20 bytes
+}
+
 namespace {
 
 struct ViewerScene {
@@ -224,4 +261,31 @@ TEST(TextViewer, FollowShowsAppendedLinesWhenAtTheEnd)
     EXPECT_EQ(t.v->Source().CountAll(), 6u);
     t.v->SetFollow(false);
     EXPECT_FALSE(t.v->Poll(true));
+}
+
+TEST(TextViewer, TheIdleStepPollsOnlyViewersThatFollowAndLive)
+{
+    TempTree tree;
+    const std::string path = tree.Path("log");
+    tree.File("log", "a\n");
+    ViewerScene t(10, 2);
+    ASSERT_TRUE(t.v->OpenFile(path));
+    auto* other = t.s.Add(new TTextViewer(TRect(0, 2, 10, 4), nullptr, nullptr));
+    ASSERT_TRUE(other->OpenFile(path));
+    t.v->SetFollow(true);
+    other->SetFollow(true);
+    Append(path, "b\n");
+    // The first look of each is due at once.
+    TTextViewer::PollFollowing();
+    EXPECT_EQ(t.Row(1), u"b         ");
+    EXPECT_EQ(Columns(t.s.screen, 0, 3, 10), u"b         ");
+    // A freed viewer leaves the followers (nothing looks at it again); the
+    // next look of the one left waits for its second.
+    TObject::Free(other);
+    Append(path, "c\n");
+    TTextViewer::PollFollowing();
+    EXPECT_EQ(t.v->Source().CountAll(), 2u);
+    EXPECT_TRUE(t.v->Poll(true));
+    EXPECT_EQ(t.v->Source().CountAll(), 3u);
+    t.v->SetFollow(false);
 }

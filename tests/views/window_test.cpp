@@ -412,3 +412,48 @@ TEST(Window, StandardScrollBarsOfATinyWindowDrawNothingOutside)
 }
 
 } // namespace
+
+// Through any series of owner sizes that ends at the first, every window
+// gets its first rectangle back (computed from it, not from the last,
+// clamped one); at every size its title row is on the owner; a window the
+// user moves in between starts a new series from there.
+TEST(Window, ASeriesOfResizesEndingAtTheFirstSizeGivesTheLayoutBack)
+{
+    struct Series {
+        const char* name;
+        std::vector<TPoint> sizes; // after the first, 80 x 23
+    } series[] = {
+        {"shrink and restore", {{40, 12}, {80, 23}}},
+        {"below the windows' minimum", {{20, 5}, {10, 3}, {80, 23}}},
+        {"to one cell and back", {{1, 1}, {80, 23}}},
+        {"larger, then smaller, then back", {{200, 60}, {33, 9}, {81, 24}, {80, 23}}},
+        {"only the height", {{80, 4}, {80, 2}, {80, 23}}},
+    };
+    const TRect first[] = {TRect(0, 0, 40, 12), TRect(30, 5, 78, 20), TRect(60, 15, 80, 23), TRect(5, 17, 25, 23)};
+    for (const Series& c : series) {
+        ViewScene s(80, 23);
+        std::vector<TWindow*> windows;
+        for (const TRect& r : first)
+            windows.push_back(s.Add(new TWindow(r, u"W", 1)));
+        for (const TPoint& z : c.sizes) {
+            s.desk->ChangeBounds(TRect(0, 0, z.X, z.Y));
+            for (TWindow* w : windows) {
+                EXPECT_GE(w->Origin.Y, 0) << c.name << " at " << z.X << "x" << z.Y;
+                EXPECT_LT(w->Origin.Y, std::max(z.Y, 1)) << c.name << " at " << z.X << "x" << z.Y;
+                EXPECT_LT(w->Origin.X, std::max(z.X, 1)) << c.name << " at " << z.X << "x" << z.Y;
+                EXPECT_GT(w->Origin.X + w->Size.X, 0) << c.name << " at " << z.X << "x" << z.Y;
+            }
+        }
+        for (size_t i = 0; i < windows.size(); ++i)
+            EXPECT_EQ(windows[i]->GetBounds(), first[i]) << c.name << " window " << i;
+    }
+
+    ViewScene s(80, 23);
+    TWindow* w = s.Add(new TWindow(TRect(30, 5, 78, 20), u"W", 1));
+    s.desk->ChangeBounds(TRect(0, 0, 40, 12));
+    w->MoveTo(2, 2);
+    const TRect moved = w->GetBounds();
+    s.desk->ChangeBounds(TRect(0, 0, 20, 6));
+    s.desk->ChangeBounds(TRect(0, 0, 40, 12));
+    EXPECT_EQ(w->GetBounds(), moved);
+}
