@@ -17,16 +17,7 @@ class KittyKeyDecoding : public KeyDecoding {};
 
 TEST_P(KittyKeyDecoding, GivesTheExpectedKeys)
 {
-    const KeyCase& c = GetParam();
-    for (const Chunk& ch : c.input)
-        script_.Add(ch.bytes, ch.pause);
-    StartKeyboard(c.term, c.lang);
-    TerminalProfileKittyAnswer(0);
-    std::vector<TEnhancedKeyEvent> want;
-    for (const Key& k : c.keys)
-        want.push_back(Expected(k));
-    EXPECT_EQ(DrainKeys(), want);
-    EXPECT_TRUE(script_.Exhausted());
+    RunCase(GetParam(), [] { TerminalProfileKittyAnswer(0); });
 }
 
 const KeyCase KittyKeys[] = {

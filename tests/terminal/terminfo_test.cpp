@@ -83,15 +83,8 @@ class TerminfoKeyDecoding : public KeyDecoding {};
 
 TEST_P(TerminfoKeyDecoding, GivesTheEntrysKeys)
 {
-    const KeyCase& c = GetParam();
-    SKIP_WITHOUT_ENTRY(c.term);
-    for (const Chunk& ch : c.input)
-        script_.Add(ch.bytes, ch.pause);
-    StartKeyboard(c.term, c.lang);
-    std::vector<TEnhancedKeyEvent> want;
-    for (const Key& k : c.keys)
-        want.push_back(Expected(k));
-    EXPECT_EQ(DrainKeys(), want);
+    SKIP_WITHOUT_ENTRY(GetParam().term);
+    RunCase(GetParam());
 }
 
 const KeyCase TerminfoKeys[] = {
