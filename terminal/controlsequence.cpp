@@ -1,10 +1,13 @@
 #include "terminal/controlsequence.h"
 
 #include <cstring>
+#include <string>
 
 #include "terminal/bytesource.h"
 #include "terminal/keycodes.h"
 #include "terminal/keyqueue.h"
+#include "terminal/kittykeys.h"
+#include "terminal/profile.h"
 #include "terminal/video.h"
 
 namespace korvane {
@@ -48,15 +51,19 @@ uint8_t LetterKeyScan(uint8_t f)
 }
 
 // Reads a string's text to its end (BEL, ST, an ESC that begins something
-// else, a pause or the bound) and drops it.
-void SkipStringBody()
+// else, a pause or the bound); its first bytes go into text when given.
+void SkipStringBody(std::string* text = nullptr)
 {
+    constexpr size_t kKept = 256;
     uint8_t c;
     for (size_t n = 0; n < MaxTerminalString; ++n) {
         if (!KeyboardReadByte(c, SequenceWaitMs) || c == 0x07)
             return;
-        if (c != ESC)
+        if (c != ESC) {
+            if (text && text->size() < kKept)
+                text->push_back(char(c));
             continue;
+        }
         uint8_t d;
         if (!KeyboardReadByte(d, SequenceWaitMs) || d == '\\')
             return;
@@ -179,6 +186,10 @@ void ReadRestOfCsi(TEnhancedKeyEvent e, const uint8_t* buf, size_t len, uint8_t 
             return;
         }
     }
+    if (!intermediate && c == 'u' && TerminalProfile().KittyKeyboard && DecodeKittyKey(seq + 2, n - 2, e)) {
+        QueueKey(e);
+        return;
+    }
     if (!intermediate && DecodeCsiKey(seq + 2, n - 2, c, scan, shift))
         queueKey();
     // otherwise not a key: dropped
@@ -201,7 +212,11 @@ bool SkipDeviceControlString()
     KeyboardPutBackByte(c);
     if (c < 0x30 || c > 0x3F)
         return false;
-    SkipStringBody();
+    // XTVERSION's answer ">|name(version)" goes to the profile.
+    std::string text;
+    SkipStringBody(&text);
+    if (text.rfind(">|", 0) == 0)
+        TerminalProfileVersionAnswer(text.substr(2));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "terminal/controlsequence.h"
 #include "terminal/keycodes.h"
 #include "terminal/keyqueue.h"
+#include "terminal/kittykeys.h"
 #include "terminal/keysequences.h"
 #include "terminal/mouse.h"
 #include "terminal/paste.h"
@@ -85,7 +86,22 @@ constexpr uint8_t ESC = kEscByte;
 // ---- Sequence tree -----------------------------------------------------------
 
 // What of a profile shapes the tree.
-uint32_t TreeForm(const TTerminalProfile& p) { return uint32_t(p.Keys) | (p.FocusReports ? 0x100u : 0u); }
+// (A terminal known from terminfo has its own keys: a hash of them tells
+// its tree apart.)
+uint32_t TreeForm(const TTerminalProfile& p)
+{
+    uint32_t form = uint32_t(p.Keys) | (p.FocusReports ? 0x100u : 0u);
+    if (!p.TerminfoKeys.empty()) {
+        uint32_t h = 2166136261u;
+        for (const TTerminfoKey& k : p.TerminfoKeys) {
+            for (char ch : k.Sequence)
+                h = (h ^ uint8_t(ch)) * 16777619u;
+            h = (h ^ k.Scan) * 16777619u;
+        }
+        form |= 0x200u | (h << 10);
+    }
+    return form;
+}
 
 void BuildKeyTree(const TTerminalProfile& profile)
 {
@@ -121,6 +137,9 @@ void BuildKeyTree(const TTerminalProfile& profile)
     AddTreeSequence("\033[4h", 0, 0x52, 0);
     if (profile.HasKeys(kqStKeys))
         AddTreeSequence("\033[P", 0, 0x53, 0);
+    // What the terminal's terminfo entry says its keys send.
+    for (const TTerminfoKey& k : profile.TerminfoKeys)
+        AddTreeSequence(k.Sequence.c_str(), 0, k.Scan, 0);
 }
 
 // Puts the tree for the profile in use, building it if it is new.
@@ -345,7 +364,7 @@ int64_t TimerDueIn()
     return esc < paste ? esc : paste;
 }
 
-enum TAfterPrefix { apKey, apNothing, apEsc, apPasted };
+enum TAfterPrefix { apKey, apNothing, apEsc, apPasted, apFinished };
 
 // The event after a pending prefix, into ev. apNothing while nothing has
 // come (without waiting, or a report or answer came instead; the prefix
@@ -374,6 +393,11 @@ TAfterPrefix KeyAfterPrefix(bool wait, TEnhancedKeyEvent& ev)
         Prefix.active = false;
         return apPasted;
     }
+    if (ev.Flags & kfDecoded) {
+        Prefix.active = false;
+        ev.Flags = 0;
+        return apFinished;
+    }
     if (ev == NilEnhancedKeyEvent) {
         if (KeyboardSourceEnded())
             Prefix.active = false;
@@ -391,6 +415,11 @@ TEnhancedKeyEvent DecodeKey(bool wait)
     TEnhancedKeyEvent first = p.active ? p.first : ReadKey();
     if (!p.active && (first.Flags & kfPasted))
         return first;
+    // A kitty protocol key is finished: no prefix applies to it.
+    if (!p.active && (first.Flags & kfDecoded)) {
+        first.Flags = 0;
+        return first;
+    }
     uint8_t c = first.AsciiChar;
     char16_t u = first.UnicodeChar;
     uint8_t s = uint8_t(first.VirtualScanCode >> 8);
@@ -414,6 +443,7 @@ TEnhancedKeyEvent DecodeKey(bool wait)
             case apNothing:
                 return NilEnhancedKeyEvent;
             case apPasted:
+            case apFinished:
                 return next;
             case apEsc:
                 // As if a second ESC had come: Esc itself.

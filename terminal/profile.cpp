@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal/terminfo.h"
 #include "terminal/unicode.h"
 
 namespace korvane {
@@ -106,6 +107,24 @@ TColourDepth DepthFor(const std::string& term, const std::string& colorTerm)
     return cd16;
 }
 
+// A TERM no row knows takes what its terminfo entry says, where it has one,
+// instead of the vt100's.
+void TakeTerminfo(TTerminalProfile& p)
+{
+    TTerminfoEntry entry;
+    if (!ReadTerminfo(p.Term.c_str(), entry))
+        return;
+    p.FromTerminfo = true;
+    for (int c = 0; c < capCount; ++c)
+        p.TerminfoCaps[c] = entry.Caps[c];
+    p.AlternateScreen = !entry.Caps[capEnterAltScreen].empty();
+    if (entry.DirectColour)
+        p.ColourDepth = cdDirect;
+    else if (entry.Colours >= 256 && p.ColourDepth < cd256)
+        p.ColourDepth = cd256;
+    p.TerminfoKeys = std::move(entry.Keys);
+}
+
 TTerminalProfile& Current = ActiveTerminalProfile;
 bool Resolved = false;
 
@@ -148,6 +167,8 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
     if (f & tfMouseByColorterm)
         if (const TTerminalRow* behind = RowFor(colorTerm, tfNamesColorterm))
             p.Mouse = behind->Mouse;
+    if (!p.Row)
+        TakeTerminfo(p);
     return p;
 }
 
@@ -178,12 +199,36 @@ void TerminalProfileModeAnswer(unsigned mode, unsigned state)
         Current.SynchronizedOutput = recognised;
     else if (mode == 69)
         Current.LeftRightMargins = recognised ? int(state) : 0;
+    else if (mode == 2004)
+        Current.BracketedPasteMode = state <= 4 ? int(state) : 0;
+    else if (mode == 1004)
+        Current.FocusReportMode = state <= 4 ? int(state) : 0;
 }
+
+void TerminalProfileKittyAnswer(unsigned flags)
+{
+    Current.KittyKeyboard = true;
+    Current.KittyFlags = flags;
+}
+
+void TerminalProfileVersionAnswer(const std::string& text)
+{
+    // Bounded: the text is only ever shown or compared.
+    Current.Version = text.substr(0, 128);
+}
+
+void TerminalProfileAttributesAnswer() { Current.AttributesAnswered = true; }
 
 void ForgetTerminalAnswers()
 {
     Current.SynchronizedOutput = false;
     Current.LeftRightMargins = 0;
+    Current.BracketedPasteMode = -1;
+    Current.FocusReportMode = -1;
+    Current.KittyKeyboard = false;
+    Current.KittyFlags = 0;
+    Current.Version.clear();
+    Current.AttributesAnswered = false;
 }
 
 void ResetTerminalProfile()

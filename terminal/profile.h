@@ -16,6 +16,7 @@
 // one of them changed.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -97,6 +98,12 @@ struct TTerminalRow {
 extern const TTerminalRow TerminalRows[];
 extern const int TerminalRowCount;
 
+// A key sequence read from the terminfo database, with its scan code.
+struct TTerminfoKey {
+    std::string Sequence;
+    uint8_t Scan;
+};
+
 // The resolved profile.
 struct TTerminalProfile {
     // What it was resolved from.
@@ -123,11 +130,29 @@ struct TTerminalProfile {
     // Colours and the clipboard beyond the basic tables.
     bool ClipboardWrites = false; // OSC 52 sets the terminal's clipboard (xterm family)
 
+    // A TERM that no row knows but the terminfo database does: the
+    // driver's strings and the keys come from its entry.
+    bool FromTerminfo = false;
+    std::string TerminfoCaps[capCount];
+    std::vector<TTerminfoKey> TerminfoKeys;
+
     // The terminal's answers (reset by ForgetTerminalAnswers).
     bool SynchronizedOutput = false; // mode 2026 confirmed
     int LeftRightMargins = 0;        // mode 69: 1 set, 2 reset, 0 unknown
+    // The start-up query batch's further answers.
+    // DECRQM's state for modes 2004 and 1004 (0 not recognised, 1 set,
+    // 2 reset, 3 permanently set, 4 permanently reset); -1 not answered.
+    int BracketedPasteMode = -1;
+    int FocusReportMode = -1;
+    bool KittyKeyboard = false;      // answered "\e[?<flags>u"
+    unsigned KittyFlags = 0;         // the flags it answered
+    std::string Version;             // XTVERSION's text ("kitty(0.26.5)")
+    bool AttributesAnswered = false; // DA1 came: the batch is complete
 
     bool HasKeys(uint8_t quirk) const { return (Keys & quirk) != 0; }
+    // Focus reports are switched on: the row has them and the terminal did
+    // not say it lacks mode 1004.
+    bool WantsFocusReports() const { return FocusReports && FocusReportMode != 0 && FocusReportMode != 4; }
 };
 
 // The profile in force. Read it through TerminalProfile(); the object is
@@ -142,6 +167,12 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm = nu
 
 // Answers to the mode requests (DECRQM "\e[?" mode ";" state "$y").
 void TerminalProfileModeAnswer(unsigned mode, unsigned state);
+// The kitty keyboard query's answer "\e[?" flags "u".
+void TerminalProfileKittyAnswer(unsigned flags);
+// XTVERSION's answer "\eP>|" text "\e\\" (the text only).
+void TerminalProfileVersionAnswer(const std::string& text);
+// The primary device attributes answer "\e[?" ... "c", which ends the batch.
+void TerminalProfileAttributesAnswer();
 // Forgets every answer: a new start-up asks again.
 void ForgetTerminalAnswers();
 

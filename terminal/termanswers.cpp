@@ -8,29 +8,67 @@
 #include "terminal/rowdiff.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
+#include "terminal/termquery.h"
 
 namespace korvane {
 
 namespace output {
 
+namespace {
+
+// Switched on at start-up after the terminal's answers: the kitty keyboard
+// protocol's push and focus reports; undone at shut-down.
+bool kittyPushed = false;
+bool focusReportsOn = false;
+
+} // namespace
+
 // What the update relies on beyond the family's table: whether erasing
 // fills with the current background (the profile knows), and whether the
 // terminal knows synchronized output (mode 2026) and left and right margins
-// (mode 69), which it is asked; the key reader hands the answers to
-// TerminalModeAnswer. Only where the profile says the terminal answers
-// mode requests, and only while the input does not echo, so that an answer
-// never shows up on the screen.
-void LearnTerminalFeatures()
+// (mode 69), which it is asked in the query batch (terminal/termquery.h)
+// with the rest of what the profile takes from answers. Only where the
+// profile says the terminal answers mode requests, and only while the input
+// does not echo, so that an answer never shows up on the screen. Then the
+// kitty keyboard protocol where the terminal answered its query, and focus
+// reports where the profile has them.
+bool LearnTerminalFeatures()
 {
     const TTerminalProfile& profile = TerminalProfile();
     backColourErase = TerminalKind == tmOrdinary && profile.BackColourErase;
     if (!profile.ModeRequests || TerminalKind != tmOrdinary)
-        return;
+        return false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0 || (t.c_lflag & ECHO))
-        return;
-    TermWrite("\e[?2026$p\e[?69$p");
+        return false;
+    TermWrite(kTerminalQueryBatch);
+    AwaitTerminalAnswers(kTerminalQueryWaitMs);
+    std::string on;
+    if (profile.KittyKeyboard) {
+        on += kKittyKeyboardPush;
+        kittyPushed = true;
+    }
+    if (profile.WantsFocusReports()) {
+        on += kFocusReportsOn;
+        focusReportsOn = true;
+    }
+    if (on.empty())
+        return false;
+    TermWrite(on);
+    return true;
 }
+
+std::string UnlearnBytes()
+{
+    std::string off;
+    if (focusReportsOn)
+        off += kFocusReportsOff;
+    if (kittyPushed)
+        off += kKittyKeyboardPop;
+    return off;
+}
+
+void ForgetLearnedModes() { kittyPushed = focusReportsOn = false; }
 
 } // namespace output
 
@@ -62,6 +100,10 @@ void DecodeTerminalAnswer()
         } else if (c >= 0x40 && c <= 0x7E) {
             if (c == 'y' && dollar && index == 1)
                 TerminalModeAnswer(params[0], params[1]);
+            else if (c == 'u' && !dollar && index == 0)
+                TerminalProfileKittyAnswer(params[0]);
+            else if (c == 'c' && !dollar)
+                TerminalProfileAttributesAnswer();
             return;
         } else {
             KeyboardPutBackByte(c); // not part of a control sequence

@@ -18,7 +18,12 @@ namespace korvane::output {
 
 uint16_t cursorType = 255;
 
-std::string_view Cap(TTerminalCapability c) { return TerminalTables[TerminalTable].Entries[c]; }
+// A terminal known from its terminfo entry has the entry's strings.
+std::string_view Cap(TTerminalCapability c)
+{
+    const TTerminalProfile& p = TerminalProfile();
+    return p.FromTerminfo ? std::string_view(p.TerminfoCaps[c]) : std::string_view(TerminalTables[TerminalTable].Entries[c]);
+}
 
 void SendCap(TTerminalCapability c)
 {
@@ -85,6 +90,7 @@ void RegisterEmergencyRestore()
     bytes += kWrapOn;
     if (BracketsPaste())
         bytes += kPasteOff;
+    bytes += UnlearnBytes();
     bytes += Cap(capExitAltScreen);
     TermSetRestoreBytes(rsScreen, bytes);
     if (haveSettings)
@@ -101,6 +107,7 @@ void DriverInit()
     InvalidateTerminalState();
     const TTerminalProfile& profile = ResolveTerminalProfile();
     ForgetTerminalAnswers();
+    ForgetLearnedModes();
     backColourErase = false;
     termios t{};
     if (tcgetattr(TerminalInputFd, &t) != 0) {
@@ -188,7 +195,8 @@ void DriverInit()
     default: ActiveCodePage = 437; break;
     }
     RegisterEmergencyRestore();
-    LearnTerminalFeatures();
+    if (LearnTerminalFeatures())
+        RegisterEmergencyRestore();
 }
 
 bool DriverRunning() { return haveSettings; }
@@ -212,6 +220,7 @@ void DriverDone()
         out += kWrapOn;
         if (BracketsPaste())
             out += kPasteOff;
+        out += UnlearnBytes();
         out += Cap(capExitAltScreen);
         if (TerminalTable == ttLinux && OutputCodePage != cpUtf8)
             out += "\e(K";
@@ -219,6 +228,7 @@ void DriverDone()
     }
     LineDrawOn.clear();
     LineDrawOff.clear();
+    ForgetLearnedModes();
     if (haveSettings) {
         termios current{}, restore = startupSettings;
         if (tcgetattr(TerminalOutputFd, &current) == 0 && IsRaw(current))

@@ -72,7 +72,26 @@ inline std::ostream& operator<<(std::ostream& os, const KeyCase& c) { return os 
 // The name of a case in the test list.
 inline std::string KeyCaseName(const ::testing::TestParamInfo<KeyCase>& info) { return info.param.name; }
 
-class KeyDecoding : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
+class KeyDecoding : public InputTest, public ::testing::WithParamInterface<KeyCase> {
+protected:
+    // Runs c: its bytes on the scripted input, the keyboard started for its
+    // TERM (then started(), when given), the keys it must give, and every
+    // byte taken from the source and decoded.
+    void RunCase(const KeyCase& c, void (*started)() = nullptr)
+    {
+        for (const Chunk& ch : c.input)
+            script_.Add(ch.bytes, ch.pause);
+        StartKeyboard(c.term, c.lang);
+        if (started)
+            started();
+        std::vector<TEnhancedKeyEvent> want;
+        for (const Key& k : c.keys)
+            want.push_back(Expected(k));
+        EXPECT_EQ(DrainKeys(), want);
+        EXPECT_TRUE(script_.Exhausted());
+        EXPECT_EQ(KeyboardBufferedBytes(), 0u);
+    }
+};
 
 const std::string E = "\033";
 const std::string ST = E + "\\";

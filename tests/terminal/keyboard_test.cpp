@@ -21,20 +21,7 @@ namespace {
 
 using namespace testing;
 
-TEST_P(KeyDecoding, GivesTheExpectedKeys)
-{
-    const KeyCase& c = GetParam();
-    for (const Chunk& ch : c.input)
-        script_.Add(ch.bytes, ch.pause);
-    StartKeyboard(c.term, c.lang);
-    std::vector<TEnhancedKeyEvent> want;
-    for (const Key& k : c.keys)
-        want.push_back(Expected(k));
-    EXPECT_EQ(DrainKeys(), want);
-    // Every byte was taken from the source and decoded.
-    EXPECT_TRUE(script_.Exhausted());
-    EXPECT_EQ(KeyboardBufferedBytes(), 0u);
-}
+TEST_P(KeyDecoding, GivesTheExpectedKeys) { RunCase(GetParam()); }
 
 const KeyCase Families[] = {
     // Function keys, every family.

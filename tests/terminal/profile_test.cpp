@@ -112,7 +112,8 @@ const ProfileCase Cases[] = {
     {"contour-latest", nullptr, ttXterm, mtAnyMotion, bcHighCodes, cd16, XtermFeatures, ""},
     {"st-256color", nullptr, ttXterm, mtAnyMotion, bcHighCodes, cd256, XtermFeatures, "S"},
     {"st", nullptr, ttXterm, mtAnyMotion, bcHighCodes, cd16, XtermFeatures, "S"},
-    {"stterm", nullptr, ttVt100, mtNone, bcBold, cd16, "R", ""},
+    // (A name terminfo does not know either: "stterm" itself has an entry.)
+    {"stterm-unknown", nullptr, ttVt100, mtNone, bcBold, cd16, "R", ""},
     // COLORTERM: the colour depth, and the emulator behind xterm's name.
     {"xterm-256color", "truecolor", ttXterm, mtAnyMotion, bcHighCodes, cdDirect, "ARPEQFM", ""},
     {"xterm", "24bit", ttXterm, mtAnyMotion, bcHighCodes, cdDirect, "ARPEQFM", ""},
