@@ -73,6 +73,7 @@ enum : uint32_t {
     tfMouseByColorterm = 0x0040,  // COLORTERM may name the emulator behind this TERM
     tfNamesColorterm = 0x0080,    // a COLORTERM of this name refines such a TERM
     tfTabStopsEvery8 = 0x0200,    // horizontal tab stops every 8 columns from start-up
+    tfNoCursorAddressing = 0x0400, // cannot place the cursor: no screen on it
 };
 
 // Quirks of a terminal's keys (TTerminalRow::Keys).
@@ -112,6 +113,7 @@ struct TTerminalProfile {
     bool ModeRequests = false;
     bool FocusReports = false;
     bool MetaSendsEscape = false;
+    bool CursorAddressing = true;
     bool TabStopsEvery8 = false; // HT can stand in for moves to such a stop
     TBrightColours Bright = bcBold;
     TColourDepth ColourDepth = cd16;
