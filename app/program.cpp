@@ -29,12 +29,30 @@ extern char** environ;
 
 namespace korvane {
 
-TProgram* Application = nullptr;
-TDeskTop* Desktop = nullptr;
-TMenuView* MenuBar = nullptr;
-TStatusLine* StatusLine = nullptr;
-TEvent PendingEvent;
-uint16_t AppPalette = apColor;
+namespace {
+
+// The program object, its three views, the event put back and the palette
+// chosen: one of each per process.
+struct TProgramState {
+    TProgram* Application = nullptr;
+    TDeskTop* Desktop = nullptr;
+    TMenuView* MenuBar = nullptr;
+    TStatusLine* StatusLine = nullptr;
+    TEvent PendingEvent;
+    uint16_t AppPalette = apColor;
+};
+TProgramState Ps;
+
+} // namespace
+
+TProgram*& Application = Ps.Application;
+TDeskTop*& Desktop = Ps.Desktop;
+TMenuView*& MenuBar = Ps.MenuBar;
+TStatusLine*& StatusLine = Ps.StatusLine;
+TEvent& PendingEvent = Ps.PendingEvent;
+uint16_t& AppPalette = Ps.AppPalette;
+
+void ResetProgramState() { Ps = TProgramState{}; }
 
 // clang-format off
 const uint8_t CAppColor[128] = {

@@ -50,14 +50,17 @@ enum : uint16_t {
 // ---- Globals (one of each per process) --------------------------------------------
 
 // The program object: set during its construction, nil after its Done.
-extern TProgram* Application;
+extern TProgram*& Application;
 // Set by InitDeskTop, InitMenuBar and InitStatusLine.
-extern TDeskTop* Desktop;
-extern TMenuView* MenuBar;
-extern TStatusLine* StatusLine;
+extern TDeskTop*& Desktop;
+extern TMenuView*& MenuBar;
+extern TStatusLine*& StatusLine;
 // The one event put back by PutEvent; What = evNothing when empty.
-extern TEvent PendingEvent;
-extern uint16_t AppPalette;
+extern TEvent& PendingEvent;
+extern uint16_t& AppPalette;
+// Forgets the objects above and the event put back; the palette is apColor
+// again. The program's own objects are not freed.
+void ResetProgramState();
 
 // The three palettes, 127 entries each, length-prefixed.
 extern const uint8_t CAppColor[128];

@@ -12,15 +12,7 @@
 
 namespace korvane {
 
-int32_t HistorySize = 65536;
-int32_t HistoryUsed = 0;
-uint8_t* HistoryBlock = nullptr;
-
 namespace {
-
-// The capacity the block was allocated with. HistorySize may be changed by
-// the program at any time, but only the next InitHistory may use it.
-int32_t blockCapacity = 0;
 
 struct Entry {
     int32_t start = 0;   // offset of the 0x00 marker
@@ -94,14 +86,42 @@ struct TIndexed {
     uint8_t id;
 };
 
-std::deque<TIndexed> index; // oldest first
-std::unordered_multimap<uint64_t, uint64_t> byKey; // key -> serial
-int32_t counts[256];
-uint64_t nextSerial = 0;
-int64_t discarded = 0;       // bytes discarded from the back since the index was built
-int32_t goodEnd = 0;         // end of the well-formed entries; HistoryUsed unless damaged
-std::vector<uint8_t> shadow; // the block as the store left it
-const uint8_t* shadowOf = nullptr;
+// The block, the size the next one gets, and the index over it.
+struct THistoryState {
+    int32_t HistorySize = 65536;
+    int32_t HistoryUsed = 0;
+    uint8_t* HistoryBlock = nullptr;
+    // The capacity the block was allocated with. HistorySize may be changed
+    // by the program at any time, but only the next InitHistory may use it.
+    int32_t blockCapacity = 0;
+    std::deque<TIndexed> index; // oldest first
+    std::unordered_multimap<uint64_t, uint64_t> byKey; // key -> serial
+    int32_t counts[256] = {};
+    uint64_t nextSerial = 0;
+    int64_t discarded = 0;       // bytes discarded from the back since the index was built
+    int32_t goodEnd = 0;         // end of the well-formed entries; HistoryUsed unless damaged
+    std::vector<uint8_t> shadow; // the block as the store left it
+    const uint8_t* shadowOf = nullptr;
+};
+THistoryState Hs;
+
+int32_t& blockCapacity = Hs.blockCapacity;
+std::deque<TIndexed>& index = Hs.index;
+std::unordered_multimap<uint64_t, uint64_t>& byKey = Hs.byKey;
+int32_t (&counts)[256] = Hs.counts;
+uint64_t& nextSerial = Hs.nextSerial;
+int64_t& discarded = Hs.discarded;
+int32_t& goodEnd = Hs.goodEnd;
+std::vector<uint8_t>& shadow = Hs.shadow;
+const uint8_t*& shadowOf = Hs.shadowOf;
+
+} // namespace
+
+int32_t& HistorySize = Hs.HistorySize;
+int32_t& HistoryUsed = Hs.HistoryUsed;
+uint8_t*& HistoryBlock = Hs.HistoryBlock;
+
+namespace {
 
 uint64_t Key(uint8_t id, const uint8_t* text, size_t length)
 {
@@ -290,6 +310,12 @@ void DoneHistory()
     HistoryUsed = 0;
     ForgetIndex();
     TakeShadow();
+}
+
+void ResetHistoryState()
+{
+    DoneHistory();
+    Hs = THistoryState{};
 }
 
 void ClearHistory()

@@ -20,16 +20,18 @@
 namespace korvane {
 
 // Capacity of the block in bytes; takes effect at the next InitHistory.
-extern int32_t HistorySize;
+extern int32_t& HistorySize;
 // Bytes of the block in use (1 for an empty store).
-extern int32_t HistoryUsed;
+extern int32_t& HistoryUsed;
 // The block, or nullptr before InitHistory and after DoneHistory.
-extern uint8_t* HistoryBlock;
+extern uint8_t*& HistoryBlock;
 
 // Allocates the block (when HistorySize > 0) and empties it.
 void InitHistory();
 // Frees the block.
 void DoneHistory();
+// DoneHistory, and HistorySize back to its default of 65536.
+void ResetHistoryState();
 // Empties the store, keeping the block.
 void ClearHistory();
 

@@ -442,6 +442,29 @@ void TInputLine::MakeCaretVisible()
     FirstPos = int32_t(p);
 }
 
+bool TInputLine::TypeKey(TEvent& event, bool extend, char16_t pending)
+{
+    char16_t ch = 0;
+    // An Alt key that kept its character (Alt with a letter beyond
+    // ASCII) is a hot key, never typing.
+    if (!extend && GetAltChar(event) == 0)
+        ch = event.UnicodeChar != 0 ? event.UnicodeChar
+                                    : (event.CharCode < 0x80 ? char16_t(event.CharCode) : u'\0');
+    if (ch < 0x19 || (ch >= 0x1A && ch < 0x20))
+        return false; // not ours: the event stays
+    if (ch == 0x19) {
+        Data.clear();
+        CurPos = 0;
+    } else {
+        TypeUnit(ch, pending);
+        if (pendingHigh_) {
+            ClearEvent(event); // the rest of the pair is on its way
+            return false;
+        }
+    }
+    return true;
+}
+
 void TInputLine::HandleKey(TEvent& event)
 {
     SaveState();
@@ -510,27 +533,10 @@ void TInputLine::HandleKey(TEvent& event)
             CheckValid(true);
         }
         break;
-    default: {
-        char16_t ch = 0;
-        // An Alt key that kept its character (Alt with a letter beyond
-        // ASCII) is a hot key, never typing.
-        if (!extend && GetAltChar(event) == 0)
-            ch = event.UnicodeChar != 0 ? event.UnicodeChar
-                                        : (event.CharCode < 0x80 ? char16_t(event.CharCode) : u'\0');
-        if (ch < 0x19 || (ch >= 0x1A && ch < 0x20))
-            return; // not ours: the event stays
-        if (ch == 0x19) {
-            Data.clear();
-            CurPos = 0;
-        } else {
-            TypeUnit(ch, pending);
-            if (pendingHigh_) {
-                ClearEvent(event); // the rest of the pair is on its way
-                return;
-            }
-        }
+    default:
+        if (!TypeKey(event, extend, pending))
+            return;
         break;
-    }
     }
     KeepInRange();
     // A key the validator refused is undone whole, the selection included.

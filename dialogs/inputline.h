@@ -103,6 +103,9 @@ private:
     int MouseDelta(int x) const;
     void HandleMouse(TEvent& event);
     void HandleKey(TEvent& event);
+    // A key that types: false when HandleKey ends there, the event left
+    // for others or, for the first half of a pair, cleared.
+    bool TypeKey(TEvent& event, bool extend, char16_t pending);
     bool ClipKey(uint16_t key);
     void UpdateClipCommands();
 };

@@ -14,9 +14,21 @@
 
 namespace korvane {
 
-uint32_t DoubleDelay = 8;
-uint32_t RepeatDelay = 8;
-bool MouseReverse = false;
+namespace {
+
+// The mouse settings a program may change.
+struct TMouseSettings {
+    uint32_t DoubleDelay = 8;
+    uint32_t RepeatDelay = 8;
+    bool MouseReverse = false;
+};
+TMouseSettings settings;
+
+} // namespace
+
+uint32_t& DoubleDelay = settings.DoubleDelay;
+uint32_t& RepeatDelay = settings.RepeatDelay;
+bool& MouseReverse = settings.MouseReverse;
 TPoint MouseWhere;
 uint8_t ButtonCount = 0;
 bool MouseEvents = false;
@@ -113,6 +125,7 @@ void InitDrivers()
 void ResetDrivers()
 {
     mouse = TMouseState{};
+    settings = TMouseSettings{};
     queueCount = queuePut = queueTake = 0;
     MouseWhere = TPoint{};
     driversStarted = false;

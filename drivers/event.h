@@ -189,9 +189,9 @@ inline void ClearEvent(TEvent& event, void* handler)
 
 // ---- Driver state ------------------------------------------------------------------
 
-extern uint32_t DoubleDelay; // ticks within which a second press is a double click (8)
-extern uint32_t RepeatDelay; // ticks from a press to the first evMouseAuto (8)
-extern bool MouseReverse;    // swap the left and right buttons
+extern uint32_t& DoubleDelay; // ticks within which a second press is a double click (8)
+extern uint32_t& RepeatDelay; // ticks from a press to the first evMouseAuto (8)
+extern bool& MouseReverse;    // swap the left and right buttons
 extern TPoint MouseWhere;    // position of the last mouse event read
 extern uint8_t ButtonCount;  // mouse buttons found at start-up; 0 = no mouse
 extern bool MouseEvents;     // mouse events on (InitEvents .. DoneEvents)
@@ -252,7 +252,8 @@ void InitDrivers();
 // click remembered, an empty queue, and the drivers not started, so the
 // next InitDrivers detects the terminal and the mouse again (the handlers
 // stay registered: they are process-wide). For a process that runs a new
-// program after fork, and for test fixtures.
+// program after fork, and for test fixtures. DoubleDelay, RepeatDelay and
+// MouseReverse get their defaults back.
 void ResetDrivers();
 // Starts mouse events (when a mouse is present) and the system-event source.
 void InitEvents();

@@ -175,123 +175,158 @@ bool TMenuView::MouseInMenus(TEvent& event)
     return false;
 }
 
+TMenuView::TMenuAction TMenuView::ExecuteMouse(TEvent& e, TExecuteState& s)
+{
+    switch (e.What) {
+    case evMouseDown:
+        if (MouseInView(e.Where) || MouseInOwner(e)) {
+            TrackMouse(e, s.mouseActive);
+            if (s.isBar)
+                s.autoSelect = true;
+            return maNothing;
+        }
+        return maReturn;
+    case evMouseUp:
+        TrackMouse(e, s.mouseActive);
+        if (MouseInOwner(e))
+            Current = Menu ? Menu->Default : nullptr;
+        else if (Current && !IsSeparator(Current))
+            return maSelect;
+        else if (s.mouseActive || MouseInView(e.Where))
+            return maReturn;
+        else if (Menu)
+            Current = Menu->Default ? Menu->Default : Menu->Items;
+        return maNothing;
+    case evMouseMove:
+        if (e.Buttons != 0) {
+            TrackMouse(e, s.mouseActive);
+            if (!(MouseInView(e.Where) || MouseInOwner(e)) && MouseInMenus(e))
+                return maReturn;
+        }
+        return maNothing;
+    default:
+        return maNothing;
+    }
+}
+
+// A key with no fixed meaning: a hot letter here or, with Alt, in the top
+// menu, else a shortcut anywhere in the tree.
+TMenuView::TMenuAction TMenuView::ExecuteLetter(TEvent& e, TExecuteState& s)
+{
+    TMenuView* target = this;
+    char16_t ch = GetAltChar(e);
+    if (ch == 0)
+        ch = e.UnicodeChar ? char16_t(e.UnicodeChar) : char16_t(e.CharCode);
+    else
+        target = TopMenu();
+    TMenuItem* p = target->FindItem(ch);
+    if (!p) {
+        p = TopMenu()->HotKey(e.KeyCode);
+        if (p && CommandEnabled(p->Command)) {
+            s.result = p->Command;
+            return maReturn;
+        }
+    } else if (target == this) {
+        if (s.isBar)
+            s.autoSelect = true;
+        Current = p;
+        return maSelect;
+    } else if (ParentMenu != target || ParentMenu->Current != p) {
+        return maReturn;
+    }
+    return maNothing;
+}
+
+TMenuView::TMenuAction TMenuView::ExecuteKey(TEvent& e, TExecuteState& s)
+{
+    const uint16_t key = CtrlToArrow(e.KeyCode);
+    switch (key) {
+    case kbUp:
+    case kbDown:
+        if (!s.isBar)
+            TrackKey(key == kbDown);
+        else if (e.KeyCode == kbDown)
+            s.autoSelect = true;
+        return maNothing;
+    case kbLeft:
+    case kbRight:
+        if (ParentMenu)
+            return maReturn;
+        TrackKey(key == kbRight);
+        return maNothing;
+    case kbHome:
+    case kbEnd:
+        if (!s.isBar && Menu) {
+            Current = Menu->Items;
+            if (e.KeyCode == kbEnd)
+                TrackKey(false);
+        }
+        return maNothing;
+    case kbEnter:
+        if (s.isBar)
+            s.autoSelect = true;
+        return maSelect;
+    case kbEsc:
+        if (!ParentMenu || ParentMenu->Size.Y != 1)
+            ClearEvent(e);
+        return maReturn;
+    default:
+        return ExecuteLetter(e, s);
+    }
+}
+
+TMenuView::TMenuAction TMenuView::ExecuteEvent(TEvent& e, TExecuteState& s)
+{
+    // Wheel steps choose, open and close nothing; nor do the keys of a
+    // paste, the Enter after it included.
+    switch (IsWheelOnly(e) || IsFromPaste(e) ? evNothing : e.What) {
+    case evMouseDown:
+    case evMouseUp:
+    case evMouseMove:
+        return ExecuteMouse(e, s);
+    case evKeyDown:
+        return ExecuteKey(e, s);
+    case evCommand:
+        if (e.Command != cmMenu)
+            return maReturn;
+        s.autoSelect = false;
+        return ParentMenu ? maReturn : maNothing;
+    default:
+        return maNothing;
+    }
+}
+
+// Opens the sub-menu of the current entry or takes its command.
+void TMenuView::ExecuteChosen(TMenuAction action, TEvent& e, TExecuteState& s)
+{
+    if (Current->Command == 0 && Owner) {
+        if (e.What & (evMouseDown | evMouseMove))
+            PutEvent(e);
+        TRect r;
+        GetItemRect(Current, r);
+        r.A.X += Origin.X;
+        r.A.Y = r.B.Y + Origin.Y;
+        r.B = Owner->Size;
+        TMenuView* box = TopMenu()->NewSubView(r, Current->SubMenu, this);
+        s.result = Owner->ExecView(box);
+        Destroy(box);
+    } else if (action == maSelect && Current->Command != 0) {
+        s.result = Current->Command;
+    }
+}
+
 uint16_t TMenuView::Execute()
 {
-    enum { doNothing, doSelect, doReturn } action;
-    bool autoSelect = false;
-    bool mouseActive = false;
-    uint16_t result = 0;
+    TMenuAction action;
+    TExecuteState s;
+    s.isBar = Size.Y == 1;
     TMenuItem* itemShown = nullptr;
     TEvent e;
-    const bool isBar = Size.Y == 1;
 
     Current = Menu ? Menu->Default : nullptr;
     do {
-        action = doNothing;
         GetEvent(e);
-        // Wheel steps choose, open and close nothing; nor do the keys of a
-        // paste, the Enter after it included.
-        switch (IsWheelOnly(e) || IsFromPaste(e) ? evNothing : e.What) {
-        case evMouseDown:
-            if (MouseInView(e.Where) || MouseInOwner(e)) {
-                TrackMouse(e, mouseActive);
-                if (isBar)
-                    autoSelect = true;
-            } else {
-                action = doReturn;
-            }
-            break;
-        case evMouseUp:
-            TrackMouse(e, mouseActive);
-            if (MouseInOwner(e))
-                Current = Menu ? Menu->Default : nullptr;
-            else if (Current && !IsSeparator(Current))
-                action = doSelect;
-            else if (mouseActive || MouseInView(e.Where))
-                action = doReturn;
-            else if (Menu)
-                Current = Menu->Default ? Menu->Default : Menu->Items;
-            break;
-        case evMouseMove:
-            if (e.Buttons != 0) {
-                TrackMouse(e, mouseActive);
-                if (!(MouseInView(e.Where) || MouseInOwner(e)) && MouseInMenus(e))
-                    action = doReturn;
-            }
-            break;
-        case evKeyDown: {
-            const uint16_t key = CtrlToArrow(e.KeyCode);
-            switch (key) {
-            case kbUp:
-            case kbDown:
-                if (!isBar)
-                    TrackKey(key == kbDown);
-                else if (e.KeyCode == kbDown)
-                    autoSelect = true;
-                break;
-            case kbLeft:
-            case kbRight:
-                if (!ParentMenu)
-                    TrackKey(key == kbRight);
-                else
-                    action = doReturn;
-                break;
-            case kbHome:
-            case kbEnd:
-                if (!isBar && Menu) {
-                    Current = Menu->Items;
-                    if (e.KeyCode == kbEnd)
-                        TrackKey(false);
-                }
-                break;
-            case kbEnter:
-                if (isBar)
-                    autoSelect = true;
-                action = doSelect;
-                break;
-            case kbEsc:
-                action = doReturn;
-                if (!ParentMenu || ParentMenu->Size.Y != 1)
-                    ClearEvent(e);
-                break;
-            default: {
-                TMenuView* target = this;
-                char16_t ch = GetAltChar(e);
-                if (ch == 0)
-                    ch = e.UnicodeChar ? char16_t(e.UnicodeChar) : char16_t(e.CharCode);
-                else
-                    target = TopMenu();
-                TMenuItem* p = target->FindItem(ch);
-                if (!p) {
-                    p = TopMenu()->HotKey(e.KeyCode);
-                    if (p && CommandEnabled(p->Command)) {
-                        result = p->Command;
-                        action = doReturn;
-                    }
-                } else if (target == this) {
-                    if (isBar)
-                        autoSelect = true;
-                    action = doSelect;
-                    Current = p;
-                } else if (ParentMenu != target || ParentMenu->Current != p) {
-                    action = doReturn;
-                }
-            }
-            }
-            break;
-        }
-        case evCommand:
-            if (e.Command == cmMenu) {
-                autoSelect = false;
-                if (ParentMenu)
-                    action = doReturn;
-            } else {
-                action = doReturn;
-            }
-            break;
-        default:
-            break;
-        }
+        action = ExecuteEvent(e, s);
 
         if (itemShown != Current) {
             OldItem = itemShown;
@@ -300,31 +335,17 @@ uint16_t TMenuView::Execute()
             OldItem = nullptr;
         }
 
-        if ((action == doSelect || (action == doNothing && autoSelect)) && Current
-            && !IsSeparator(Current)) {
-            if (Current->Command == 0 && Owner) {
-                if (e.What & (evMouseDown | evMouseMove))
-                    PutEvent(e);
-                TRect r;
-                GetItemRect(Current, r);
-                r.A.X += Origin.X;
-                r.A.Y = r.B.Y + Origin.Y;
-                r.B = Owner->Size;
-                TMenuView* box = TopMenu()->NewSubView(r, Current->SubMenu, this);
-                result = Owner->ExecView(box);
-                Destroy(box);
-            } else if (action == doSelect && Current->Command != 0) {
-                result = Current->Command;
-            }
-        }
+        if ((action == maSelect || (action == maNothing && s.autoSelect)) && Current
+            && !IsSeparator(Current))
+            ExecuteChosen(action, e, s);
 
-        if (result != 0 && CommandEnabled(result)) {
-            action = doReturn;
+        if (s.result != 0 && CommandEnabled(s.result)) {
+            action = maReturn;
             ClearEvent(e);
         } else {
-            result = 0;
+            s.result = 0;
         }
-    } while (action != doReturn);
+    } while (action != maReturn);
 
     if (e.What != evNothing && (ParentMenu || e.What == evCommand))
         PutEvent(e);
@@ -333,7 +354,7 @@ uint16_t TMenuView::Execute()
         Current = nullptr;
         DrawView();
     }
-    return result;
+    return s.result;
 }
 
 void TMenuView::DoSelect(TEvent& event)

@@ -48,6 +48,21 @@ protected:
     void DoSelect(TEvent& event);
 
 private:
+    // What one event asks of Execute's loop.
+    enum TMenuAction { maNothing, maSelect, maReturn };
+    // The loop's state across events.
+    struct TExecuteState {
+        bool isBar = false;
+        bool autoSelect = false;
+        bool mouseActive = false;
+        uint16_t result = 0;
+    };
+    TMenuAction ExecuteEvent(TEvent& e, TExecuteState& s);
+    TMenuAction ExecuteMouse(TEvent& e, TExecuteState& s);
+    TMenuAction ExecuteKey(TEvent& e, TExecuteState& s);
+    TMenuAction ExecuteLetter(TEvent& e, TExecuteState& s);
+    void ExecuteChosen(TMenuAction action, TEvent& e, TExecuteState& s);
+
     void TrackMouse(TEvent& event, bool& mouseActive);
     void TrackKey(bool forwards);
     void NextItem();

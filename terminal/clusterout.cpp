@@ -74,103 +74,99 @@ char AsciiReplacement(char16_t c)
     }
 }
 
-} // namespace
-
-// Appends the bytes of one cell's text. A cell is one column (two for a
-// wide cluster), so the text is made into something the terminal draws in
-// that place: a cluster of control characters (CR LF) becomes the one glyph
-// of its first, controls after the first character are dropped, and a text
-// that starts with a mark, which the terminal would join to the cell before,
-// gets a no-break space to sit on. True when terminals may still disagree
-// on the width of what was written.
-bool AppendCluster(TOut& out, std::u16string_view text)
+// The text with its controls dealt with: a leading one becomes its glyph
+// alone (in buf), later ones are dropped (the copy goes to safe).
+std::u16string_view WithoutControls(std::u16string_view text, char16_t* buf, std::u16string& safe)
 {
-    char16_t buf[16];
-    std::u16string safe;
     if (!text.empty() && IsControl(text[0])) {
         buf[0] = ControlGlyph(text[0]);
-        text = std::u16string_view(buf, 1);
-    } else {
-        for (size_t i = 1; i < text.size(); ++i) {
-            if (IsControl(text[i])) {
-                // Rare: copy once without the controls.
-                for (char16_t ch : text)
-                    if (!IsControl(ch))
-                        safe += ch;
-                text = safe;
-                break;
-            }
+        return std::u16string_view(buf, 1);
+    }
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (IsControl(text[i])) {
+            // Rare: copy once without the controls.
+            for (char16_t ch : text)
+                if (!IsControl(ch))
+                    safe += ch;
+            return safe;
         }
     }
-    if (OutputCodePage == cpUtf8) {
-        if (text.size() == 1 && !U16_IS_SURROGATE(text[0])) {
-            // The common case: one character of the BMP.
-            const char16_t c = text[0];
-            if (c < 0x80) {
-                out += char(c);
-                return false;
-            }
-            const bool zeroWidth = c >= 0x300 && IsZeroWidthCodePoint(c);
-            char bytes[5];
-            size_t n = 0;
-            if (zeroWidth) {
-                bytes[n++] = char(0xC2); // U+00A0
-                bytes[n++] = char(0xA0);
-            }
-            if (c < 0x800) {
-                bytes[n++] = char(0xC0 | (c >> 6));
-            } else {
-                bytes[n++] = char(0xE0 | (c >> 12));
-                bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
-            }
-            bytes[n++] = char(0x80 | (c & 0x3F));
-            out.append(bytes, n);
-            return zeroWidth;
+    return text;
+}
+
+bool AppendUtf8Cluster(TOut& out, std::u16string_view text)
+{
+    if (text.size() == 1 && !U16_IS_SURROGATE(text[0])) {
+        // The common case: one character of the BMP.
+        const char16_t c = text[0];
+        if (c < 0x80) {
+            out += char(c);
+            return false;
         }
-        if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
-            out += "\xC2\xA0"; // U+00A0
-        // A joiner that ends the cluster joins nothing and shows nothing,
-        // but tmux would join whatever is printed next, anywhere, to this
-        // cell: it is left out.
-        std::u16string_view sent = text;
-        while (sent.size() > 1 && sent.back() == 0x200D)
-            sent.remove_suffix(1);
-        AppendUtf8To(out, sent);
-        const bool marksCombine = TerminalTable == ttXterm;
-        if (marksCombine && text.size() >= 2 && !U16_IS_SURROGATE(text[0]) && !IsZeroWidthCodePoint(text[0])) {
-            // A character with the common combining accents
-            // (U+0300..U+036F, all nonspacing): certain.
-            size_t i = 1;
-            while (i < text.size() && text[i] >= 0x300 && text[i] <= 0x36F)
-                ++i;
-            if (i == text.size())
-                return false;
+        const bool zeroWidth = c >= 0x300 && IsZeroWidthCodePoint(c);
+        char bytes[5];
+        size_t n = 0;
+        if (zeroWidth) {
+            bytes[n++] = char(0xC2); // U+00A0
+            bytes[n++] = char(0xA0);
         }
-        return ClusterWidthUncertain(text, marksCombine);
+        if (c < 0x800) {
+            bytes[n++] = char(0xC0 | (c >> 6));
+        } else {
+            bytes[n++] = char(0xE0 | (c >> 12));
+            bytes[n++] = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        bytes[n++] = char(0x80 | (c & 0x3F));
+        out.append(bytes, n);
+        return zeroWidth;
     }
+    if (text.empty() || IsZeroWidthCodePoint(FirstCodePoint(text)))
+        out += "\xC2\xA0"; // U+00A0
+    // A joiner that ends the cluster joins nothing and shows nothing,
+    // but tmux would join whatever is printed next, anywhere, to this
+    // cell: it is left out.
+    std::u16string_view sent = text;
+    while (sent.size() > 1 && sent.back() == 0x200D)
+        sent.remove_suffix(1);
+    AppendUtf8To(out, sent);
+    const bool marksCombine = TerminalTable == ttXterm;
+    if (marksCombine && text.size() >= 2 && !U16_IS_SURROGATE(text[0]) && !IsZeroWidthCodePoint(text[0])) {
+        // A character with the common combining accents
+        // (U+0300..U+036F, all nonspacing): certain.
+        size_t i = 1;
+        while (i < text.size() && text[i] >= 0x300 && text[i] <= 0x36F)
+            ++i;
+        if (i == text.size())
+            return false;
+    }
+    return ClusterWidthUncertain(text, marksCombine);
+}
+
+// A single-byte terminal shows one byte per column, so a cluster gets
+// exactly its width in bytes: its composed form when that is one
+// character (e + U+0301 is é), else its base character alone, and a wide
+// one a blank after it.
+void AppendSingleByteCluster(TOut& out, std::u16string_view text)
+{
     if (text.empty()) {
         out += ' ';
-        return false;
+        return;
     }
     if (text.size() == 1) {
         char16_t c = text[0];
         if (c < 0x80) {
             out += char(c);
-            return false;
+            return;
         }
         if (!LineDrawOn.empty() && !LineDrawOff.empty()) {
             if (char letter = LineDrawingChar(c)) {
                 out += LineDrawOn;
                 out += letter;
                 out += LineDrawOff;
-                return false;
+                return;
             }
         }
     }
-    // A single-byte terminal shows one byte per column, so a cluster gets
-    // exactly its width in bytes: its composed form when that is one
-    // character (e + U+0301 is é), else its base character alone, and a
-    // wide one a blank after it.
     std::u16string composed;
     std::u16string_view shown = text;
     if (text.size() > 1) {
@@ -187,6 +183,25 @@ bool AppendCluster(TOut& out, std::u16string_view text)
             out.back() = r;
     if (ExtendedGraphemeClusterDisplayWidth(text) == 2)
         out += ' ';
+}
+
+} // namespace
+
+// Appends the bytes of one cell's text. A cell is one column (two for a
+// wide cluster), so the text is made into something the terminal draws in
+// that place: a cluster of control characters (CR LF) becomes the one glyph
+// of its first, controls after the first character are dropped, and a text
+// that starts with a mark, which the terminal would join to the cell before,
+// gets a no-break space to sit on. True when terminals may still disagree
+// on the width of what was written.
+bool AppendCluster(TOut& out, std::u16string_view text)
+{
+    char16_t buf[1];
+    std::u16string safe;
+    text = WithoutControls(text, buf, safe);
+    if (OutputCodePage == cpUtf8)
+        return AppendUtf8Cluster(out, text);
+    AppendSingleByteCluster(out, text);
     return false;
 }
 

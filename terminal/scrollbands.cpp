@@ -302,7 +302,7 @@ void TScrollFinder::FindFullWidth()
     }
 }
 
-void TScrollFinder::FindWithMargins()
+bool TScrollFinder::MarkDenseSpans()
 {
     // The changed span of each row that is still free. Changes scattered
     // over eight changed rows in a row, before any row changed densely,
@@ -339,8 +339,88 @@ void TScrollFinder::FindWithMargins()
         first_[size_t(r)] = f;
         last_[size_t(r)] = l;
     }
+    return anyDense;
+}
+
+void TScrollFinder::MarkGroupColumns(int g0, int g1)
+{
+    // Columns changed in any row of the group; windows side by side are
+    // told apart by the unchanged columns between them. Each row only
+    // looks at the columns no row before it changed.
+    columnChanged_.assign(size_t(width_), 0);
+    unmarked_.clear();
+    for (int c = 0; c < width_; ++c)
+        unmarked_.push_back(c);
+    for (int r = g0; r < g1 && !unmarked_.empty(); ++r) {
+        const TEnhancedVideoCell* a = Row(now_, r);
+        const TEnhancedVideoCell* b = Row(shown_, r);
+        size_t kept = 0;
+        for (int c : unmarked_) {
+            if (c >= first_[size_t(r)] && c <= last_[size_t(r)] && !SameCell(a[c], b[c]))
+                columnChanged_[size_t(c)] = 1;
+            else
+                unmarked_[kept++] = c;
+        }
+        unmarked_.resize(kept);
+    }
+    rows_.clear();
+    for (int r = g0; r < g1; ++r)
+        rows_.push_back(r);
+}
+
+bool TScrollFinder::AddMarginBand(int left, int right, std::vector<TCandidate>& candidates)
+{
+    Vote(rows_, left, right, candidates);
+    if (!candidates.empty()) {
+        same_.assign(size_t(height_), 0);
+        for (int r = 0; r < height_; ++r)
+            if (changed_[r])
+                same_[size_t(r)] = CountDiff(Row(now_, r) + left, Row(shown_, r) + left, right - left);
+    }
+    TScrollBand best;
+    int bestNet = 0;
+    for (const TCandidate& c : candidates) {
+        TScrollBand band;
+        int net = 0;
+        if (Evaluate(c.shift, left, right, kMarginScrollCost, band, net) && net > bestNet) {
+            best = band;
+            bestNet = net;
+        }
+    }
+    if (bestNet > 0) {
+        bands_->push_back(best);
+        net_ += bestNet;
+        if (bands_->size() >= kMaxBands)
+            return false;
+    }
+    return true;
+}
+
+bool TScrollFinder::FindInGroup(int g0, int g1, std::vector<TCandidate>& candidates)
+{
+    MarkGroupColumns(g0, g1);
+    for (int left = 0; left < width_;) {
+        if (!columnChanged_[size_t(left)]) {
+            ++left;
+            continue;
+        }
+        int right = left + 1;
+        // A single unchanged column inside a window's text does not
+        // split it.
+        while (right < width_ && (columnChanged_[size_t(right)] ||
+                                  (right + 1 < width_ && columnChanged_[size_t(right + 1)])))
+            ++right;
+        if (right - left >= kLeastMarginWidth && right - left < width_ && !AddMarginBand(left, right, candidates))
+            return false;
+        left = right;
+    }
+    return true;
+}
+
+void TScrollFinder::FindWithMargins()
+{
     std::vector<TCandidate> candidates;
-    if (!anyDense)
+    if (!MarkDenseSpans())
         return;
     for (int g0 = 0; g0 < height_;) {
         if (first_[size_t(g0)] < 0) {
@@ -354,66 +434,8 @@ void TScrollFinder::FindWithMargins()
             g0 = g1;
             continue; // too few rows to be worth margins
         }
-        // Columns changed in any row of the group; windows side by side are
-        // told apart by the unchanged columns between them. Each row only
-        // looks at the columns no row before it changed.
-        columnChanged_.assign(size_t(width_), 0);
-        unmarked_.clear();
-        for (int c = 0; c < width_; ++c)
-            unmarked_.push_back(c);
-        for (int r = g0; r < g1 && !unmarked_.empty(); ++r) {
-            const TEnhancedVideoCell* a = Row(now_, r);
-            const TEnhancedVideoCell* b = Row(shown_, r);
-            size_t kept = 0;
-            for (int c : unmarked_) {
-                if (c >= first_[size_t(r)] && c <= last_[size_t(r)] && !SameCell(a[c], b[c]))
-                    columnChanged_[size_t(c)] = 1;
-                else
-                    unmarked_[kept++] = c;
-            }
-            unmarked_.resize(kept);
-        }
-        rows_.clear();
-        for (int r = g0; r < g1; ++r)
-            rows_.push_back(r);
-        for (int left = 0; left < width_;) {
-            if (!columnChanged_[size_t(left)]) {
-                ++left;
-                continue;
-            }
-            int right = left + 1;
-            // A single unchanged column inside a window's text does not
-            // split it.
-            while (right < width_ && (columnChanged_[size_t(right)] ||
-                                      (right + 1 < width_ && columnChanged_[size_t(right + 1)])))
-                ++right;
-            if (right - left >= kLeastMarginWidth && right - left < width_) {
-                Vote(rows_, left, right, candidates);
-                if (!candidates.empty()) {
-                    same_.assign(size_t(height_), 0);
-                    for (int r = 0; r < height_; ++r)
-                        if (changed_[r])
-                            same_[size_t(r)] = CountDiff(Row(now_, r) + left, Row(shown_, r) + left, right - left);
-                }
-                TScrollBand best;
-                int bestNet = 0;
-                for (const TCandidate& c : candidates) {
-                    TScrollBand band;
-                    int net = 0;
-                    if (Evaluate(c.shift, left, right, kMarginScrollCost, band, net) && net > bestNet) {
-                        best = band;
-                        bestNet = net;
-                    }
-                }
-                if (bestNet > 0) {
-                    bands_->push_back(best);
-                    net_ += bestNet;
-                    if (bands_->size() >= kMaxBands)
-                        return;
-                }
-            }
-            left = right;
-        }
+        if (!FindInGroup(g0, g1, candidates))
+            return;
         g0 = g1;
     }
 }

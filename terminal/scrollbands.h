@@ -69,6 +69,14 @@ private:
     bool Evaluate(int shift, int left, int right, int cost, TScrollBand& band, int& net);
     void FindFullWidth();
     void FindWithMargins();
+    // The steps of FindWithMargins: the changed span of each densely
+    // changed row (false when there is none), the columns a group of such
+    // rows changed, the bands of the group and the best band of one run of
+    // changed columns (false once there are as many bands as may be).
+    bool MarkDenseSpans();
+    void MarkGroupColumns(int g0, int g1);
+    bool FindInGroup(int g0, int g1, std::vector<TCandidate>& candidates);
+    bool AddMarginBand(int left, int right, std::vector<TCandidate>& candidates);
 
     const TEnhancedVideoCell* now_ = nullptr;
     const TEnhancedVideoCell* shown_ = nullptr;

@@ -186,100 +186,111 @@ void TScrollBar::WheelScroll(int32_t steps)
 
 // ---- Events ------------------------------------------------------------------------
 
+// The pointer moves the indicator on the scale it is drawn on: cells
+// 1 .. s - 2, the ends (and anything past them along the bar) at Min and
+// Max. Away from the bar to the side, the indicator goes back to the
+// value's cell.
+void TScrollBar::DragIndicator(TEvent& event)
+{
+    const TRect extent = GetExtent();
+    int32_t p = GetPos();
+    const int32_t s = GetSize();
+    const int32_t startValue = Value;
+    const int32_t startPos = p;
+    bool tracking;
+    do {
+        const TPoint mouse = MakeLocal(event.Where);
+        tracking = Vertical() ? mouse.X >= extent.A.X && mouse.X < extent.B.X
+                              : mouse.Y >= extent.A.Y && mouse.Y < extent.B.Y;
+        int32_t i;
+        if (tracking) {
+            i = Vertical() ? mouse.Y : mouse.X;
+            i = i < 1 ? 1 : i > s - 2 ? s - 2 : i;
+        } else {
+            i = GetPos();
+        }
+        if (i != p) {
+            SetValue(ValueAt(i));
+            p = i;
+        }
+    } while (MouseEvent(event, evMouseMove));
+    if (tracking && p != startPos)
+        SetValue(ValueAt(p));
+    if (Value != startValue)
+        Clicked();
+}
+
+void TScrollBar::MouseDown(TEvent& event)
+{
+    if (IsWheelOnly(event)) {
+        const int32_t steps = ((event.Buttons & mbScrollWheelDown) ? 1 : 0) -
+                              ((event.Buttons & mbScrollWheelUp) ? 1 : 0);
+        WheelScroll(steps);
+        ClearEvent(event);
+        return;
+    }
+    Clicked();
+    const int32_t clickPart = GetPartCode(MakeLocal(event.Where));
+    if (clickPart == sbIndicator) {
+        DragIndicator(event);
+    } else {
+        do {
+            if (GetPartCode(MakeLocal(event.Where)) == clickPart)
+                SetValueBy(ScrollStep(clickPart));
+        } while (MouseEvent(event, evMouseAuto));
+        Clicked();
+    }
+    ClearEvent(event);
+}
+
+void TScrollBar::KeyDown(TEvent& event)
+{
+    if (!(State & sfVisible))
+        return;
+    int32_t part = -1;
+    bool toMin = false, toMax = false;
+    const uint16_t key = CtrlToArrow(event.KeyCode);
+    if (Size.Y == 1) {
+        switch (key) {
+        case kbLeft: part = sbLeftArrow; break;
+        case kbRight: part = sbRightArrow; break;
+        case kbCtrlLeft: part = sbPageLeft; break;
+        case kbCtrlRight: part = sbPageRight; break;
+        case kbHome: toMin = true; break;
+        case kbEnd: toMax = true; break;
+        default: return;
+        }
+    } else {
+        switch (key) {
+        case kbUp: part = sbUpArrow; break;
+        case kbDown: part = sbDownArrow; break;
+        case kbPgUp: part = sbPageUp; break;
+        case kbPgDn: part = sbPageDown; break;
+        case kbCtrlPgUp: toMin = true; break;
+        case kbCtrlPgDn: toMax = true; break;
+        default: return;
+        }
+    }
+    Clicked();
+    if (toMin)
+        SetValue(Min);
+    else if (toMax)
+        SetValue(Max);
+    else
+        SetValueBy(ScrollStep(part));
+    ClearEvent(event);
+}
+
 void TScrollBar::HandleEvent(TEvent& event)
 {
     TView::HandleEvent(event);
     switch (event.What) {
-    case evMouseDown: {
-        if (IsWheelOnly(event)) {
-            const int32_t steps = ((event.Buttons & mbScrollWheelDown) ? 1 : 0) -
-                                  ((event.Buttons & mbScrollWheelUp) ? 1 : 0);
-            WheelScroll(steps);
-            ClearEvent(event);
-            break;
-        }
-        Clicked();
-        TPoint mouse = MakeLocal(event.Where);
-        const TRect extent = GetExtent();
-        int32_t p = GetPos();
-        const int32_t s = GetSize();
-        const int32_t clickPart = GetPartCode(mouse);
-        if (clickPart == sbIndicator) {
-            // The pointer moves the indicator on the scale it is drawn on:
-            // cells 1 .. s - 2, the ends (and anything past them along the
-            // bar) at Min and Max. Away from the bar to the side, the
-            // indicator goes back to the value's cell.
-            const int32_t startValue = Value;
-            const int32_t startPos = p;
-            bool tracking;
-            do {
-                mouse = MakeLocal(event.Where);
-                tracking = Vertical() ? mouse.X >= extent.A.X && mouse.X < extent.B.X
-                                      : mouse.Y >= extent.A.Y && mouse.Y < extent.B.Y;
-                int32_t i;
-                if (tracking) {
-                    i = Vertical() ? mouse.Y : mouse.X;
-                    i = i < 1 ? 1 : i > s - 2 ? s - 2 : i;
-                } else {
-                    i = GetPos();
-                }
-                if (i != p) {
-                    SetValue(ValueAt(i));
-                    p = i;
-                }
-            } while (MouseEvent(event, evMouseMove));
-            if (tracking && p != startPos)
-                SetValue(ValueAt(p));
-            if (Value != startValue)
-                Clicked();
-        } else {
-            do {
-                mouse = MakeLocal(event.Where);
-                if (GetPartCode(mouse) == clickPart)
-                    SetValueBy(ScrollStep(clickPart));
-            } while (MouseEvent(event, evMouseAuto));
-            Clicked();
-        }
-        ClearEvent(event);
+    case evMouseDown:
+        MouseDown(event);
         break;
-    }
-    case evKeyDown: {
-        if (!(State & sfVisible))
-            break;
-        int32_t part = -1;
-        bool toMin = false, toMax = false;
-        const uint16_t key = CtrlToArrow(event.KeyCode);
-        if (Size.Y == 1) {
-            switch (key) {
-            case kbLeft: part = sbLeftArrow; break;
-            case kbRight: part = sbRightArrow; break;
-            case kbCtrlLeft: part = sbPageLeft; break;
-            case kbCtrlRight: part = sbPageRight; break;
-            case kbHome: toMin = true; break;
-            case kbEnd: toMax = true; break;
-            default: return;
-            }
-        } else {
-            switch (key) {
-            case kbUp: part = sbUpArrow; break;
-            case kbDown: part = sbDownArrow; break;
-            case kbPgUp: part = sbPageUp; break;
-            case kbPgDn: part = sbPageDown; break;
-            case kbCtrlPgUp: toMin = true; break;
-            case kbCtrlPgDn: toMax = true; break;
-            default: return;
-            }
-        }
-        Clicked();
-        if (toMin)
-            SetValue(Min);
-        else if (toMax)
-            SetValue(Max);
-        else
-            SetValueBy(ScrollStep(part));
-        ClearEvent(event);
+    case evKeyDown:
+        KeyDown(event);
         break;
-    }
     case evCommand:
         if (event.Command == cmValueChanged && Id != 0 && event.Id == uint32_t(Id) && event.InfoPtr != this) {
             SetValue(RoundData(event.Data));

@@ -103,6 +103,11 @@ private:
     // 1 is Min, cell GetSize() - 2 is Max); cells past either end give that
     // end's value.
     int32_t ValueAt(int32_t pos) const;
+    // The steps of HandleEvent: a press and what follows it until the
+    // release, the indicator dragged, a key.
+    void MouseDown(TEvent& event);
+    void DragIndicator(TEvent& event);
+    void KeyDown(TEvent& event);
 };
 
 // A bar at (x, y) of the given length (a row when horizontal, else a

@@ -8,15 +8,36 @@
 
 namespace korvane {
 
-TPoint ShadowSize{2, 1};
-uint8_t ShadowAttr = 0x08;
-uint8_t ErrorAttr = 0xCF;
-uint16_t PositionalEvents = evMouse;
-uint16_t FocusedEvents = evKeyboard | evCommand;
-TPoint MinWinSize{16, 6};
-bool ShowMarkers = false;
-char16_t SpecialChars[6] = {u'\u00BB', u'\u00AB', u'\u2192', u'\u2190', u' ', u' '};
-TView* TheTopView = nullptr;
+namespace {
+
+// The view layer's settings, with the defaults a program starts from, and
+// the view of the innermost modal loop.
+struct TViewState {
+    TPoint ShadowSize{2, 1};
+    uint8_t ShadowAttr = 0x08;
+    uint8_t ErrorAttr = 0xCF;
+    uint16_t PositionalEvents = evMouse;
+    uint16_t FocusedEvents = evKeyboard | evCommand;
+    TPoint MinWinSize{16, 6};
+    bool ShowMarkers = false;
+    char16_t SpecialChars[6] = {u'\u00BB', u'\u00AB', u'\u2192', u'\u2190', u' ', u' '};
+    TView* TheTopView = nullptr;
+};
+TViewState Vs;
+
+} // namespace
+
+TPoint& ShadowSize = Vs.ShadowSize;
+uint8_t& ShadowAttr = Vs.ShadowAttr;
+uint8_t& ErrorAttr = Vs.ErrorAttr;
+uint16_t& PositionalEvents = Vs.PositionalEvents;
+uint16_t& FocusedEvents = Vs.FocusedEvents;
+TPoint& MinWinSize = Vs.MinWinSize;
+bool& ShowMarkers = Vs.ShowMarkers;
+char16_t (&SpecialChars)[6] = Vs.SpecialChars;
+TView*& TheTopView = Vs.TheTopView;
+
+void ResetViewState() { Vs = TViewState{}; }
 
 namespace {
 

@@ -105,15 +105,18 @@ struct TComplexArea {
 
 // ---- View-engine variables ------------------------------------------------------------
 
-extern TPoint ShadowSize;          // (2, 1): shadow offset right and down
-extern uint8_t ShadowAttr;         // 0x08: attribute of shadowed cells
-extern uint8_t ErrorAttr;          // 0xCF: colour of an index no palette maps
-extern uint16_t PositionalEvents;  // 0x000F: kinds routed by mouse position
-extern uint16_t FocusedEvents;     // 0x0110: kinds routed along the focus chain
-extern TPoint MinWinSize;          // (16, 6): smallest window size
-extern bool ShowMarkers;           // text markers beside focused/selected items
-extern char16_t SpecialChars[6];   // marker pairs: focused, selected, normal
-extern TView* TheTopView;          // the view of the innermost ExecView
+extern TPoint& ShadowSize;          // (2, 1): shadow offset right and down
+extern uint8_t& ShadowAttr;         // 0x08: attribute of shadowed cells
+extern uint8_t& ErrorAttr;          // 0xCF: colour of an index no palette maps
+extern uint16_t& PositionalEvents;  // 0x000F: kinds routed by mouse position
+extern uint16_t& FocusedEvents;     // 0x0110: kinds routed along the focus chain
+extern TPoint& MinWinSize;          // (16, 6): smallest window size
+extern bool& ShowMarkers;           // text markers beside focused/selected items
+extern char16_t (&SpecialChars)[6]; // marker pairs: focused, selected, normal
+extern TView*& TheTopView;          // the view of the innermost ExecView
+
+// Puts the settings above back to their defaults and forgets the top view.
+void ResetViewState();
 
 class TView : public TObject {
 public:

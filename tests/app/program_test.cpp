@@ -143,6 +143,8 @@ protected:
         ButtonCount = savedButtons_;
         MouseEvents = savedMouse_;
         PendingEvent.What = evNothing;
+        ResetViewState();
+        ResetProgramState();
     }
     TEvent Next()
     {

@@ -17,11 +17,7 @@ protected:
         HistorySize = size;
         InitHistory();
     }
-    void TearDown() override
-    {
-        DoneHistory();
-        HistorySize = 65536;
-    }
+    void TearDown() override { ResetHistoryState(); }
     static std::vector<std::u16string> List(uint8_t id)
     {
         std::vector<std::u16string> out;
@@ -32,6 +28,21 @@ protected:
 };
 
 using Strings = std::vector<std::u16string>;
+
+TEST_F(HistoryStore, ResetFreesTheBlockAndRestoresTheSize)
+{
+    Open(100);
+    HistoryAdd(1, u"kept");
+    ResetHistoryState();
+    EXPECT_EQ(HistoryBlock, nullptr);
+    EXPECT_EQ(HistoryUsed, 0);
+    EXPECT_EQ(HistorySize, 65536);
+    EXPECT_EQ(HistoryCount(1), 0);
+    InitHistory();
+    EXPECT_EQ(HistoryCount(1), 0);
+    HistoryAdd(1, u"again");
+    EXPECT_EQ(List(1), std::vector<std::u16string>{u"again"});
+}
 
 TEST_F(HistoryStore, InitCreatesEmptyStoreAndDoneReleasesIt)
 {

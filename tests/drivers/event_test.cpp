@@ -678,6 +678,19 @@ TEST_F(MouseEventsTest, WheelStepsAndButtonlessPressesAreNoClicks)
     EXPECT_EQ(Get().What, evNothing);
 }
 
+TEST_F(MouseEventsTest, ResetDriversRestoresTheMouseSettings)
+{
+    DoubleDelay = 3;
+    RepeatDelay = 1;
+    MouseReverse = true;
+    ResetDrivers();
+    InitDrivers();
+    ButtonCount = 2;
+    EXPECT_EQ(DoubleDelay, 8u);
+    EXPECT_EQ(RepeatDelay, 8u);
+    EXPECT_FALSE(MouseReverse);
+}
+
 TEST_F(MouseEventsTest, ReverseSwapsLeftAndRightOnly)
 {
     MouseReverse = true;

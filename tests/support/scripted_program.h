@@ -115,9 +115,8 @@ public:
         DriverScreenWidth = savedWidth_;
         DriverScreenHeight = savedHeight_;
         ScreenColor = savedColor_;
-        ShadowSize = TPoint{2, 1};
-        AppPalette = apColor;
-        TheTopView = nullptr;
+        ResetViewState();
+        ResetProgramState();
     }
     ProgramScene(const ProgramScene&) = delete;
     ProgramScene& operator=(const ProgramScene&) = delete;

@@ -2,6 +2,8 @@
 // keyboard and mouse, and the set of enabled commands.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/screen_fixture.h"
 #include "views/commandset.h"
 #include "views/group.h"
@@ -42,6 +44,31 @@ TEST(ViewDefaults, FreshViewAndGroup)
     EXPECT_EQ(MinWinSize, (TPoint{16, 6}));
     EXPECT_EQ(PositionalEvents, 0x000F);
     EXPECT_EQ(FocusedEvents, 0x0110);
+}
+
+TEST(ViewDefaults, ResetViewStatePutsBackWhatAProgramChanged)
+{
+    TView top(TRect(0, 0, 5, 5));
+    ShadowSize = TPoint{1, 1};
+    ShadowAttr = 0x70;
+    ErrorAttr = 0x01;
+    PositionalEvents = 0;
+    FocusedEvents = 0;
+    MinWinSize = TPoint{3, 3};
+    ShowMarkers = true;
+    SpecialChars[0] = u'>';
+    TheTopView = &top;
+
+    ResetViewState();
+    EXPECT_EQ(ShadowSize, (TPoint{2, 1}));
+    EXPECT_EQ(ShadowAttr, 0x08);
+    EXPECT_EQ(ErrorAttr, 0xCF);
+    EXPECT_EQ(PositionalEvents, 0x000F);
+    EXPECT_EQ(FocusedEvents, 0x0110);
+    EXPECT_EQ(MinWinSize, (TPoint{16, 6}));
+    EXPECT_FALSE(ShowMarkers);
+    EXPECT_EQ(std::u16string(SpecialChars, 6), u"\u00BB\u00AB\u2192\u2190  ");
+    EXPECT_EQ(TheTopView, nullptr);
 }
 
 TEST(Geometry, CoordinatesAndClipRect)
