@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "drivers/event.h"
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/termio.h"

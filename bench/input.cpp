@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "drivers/postevent.h"
+#include "terminal/bytesource.h"
 #include "terminal/keyboard.h"
 #include "terminal/termio.h"
 #include "terminal/wakeup.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support.h"
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/keysequences.h"

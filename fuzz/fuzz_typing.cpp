@@ -21,6 +21,7 @@
 #include <string>
 
 #include "support.h"
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "terminal/bytesource.h"
 #include "terminal/keyboard.h"
 
 namespace korvane {

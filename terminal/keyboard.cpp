@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "terminal/bytesource.h"
 #include "terminal/console.h"
 #include "terminal/consolekeys.h"
 #include "terminal/controlsequence.h"

@@ -57,8 +57,6 @@
 #include <string>
 #include <sys/types.h>
 
-#include "terminal/bytesource.h"
-
 namespace korvane {
 
 // ---- Shift state -----------------------------------------------------------

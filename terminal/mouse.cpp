@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "terminal/bytesource.h"
 #include "terminal/console.h"
 #include "terminal/gpmmouse.h"
 #include "terminal/keyboard.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <termios.h>
 
+#include "terminal/bytesource.h"
 #include "terminal/keyboard.h"
 #include "terminal/profile.h"
 #include "terminal/rowdiff.h"

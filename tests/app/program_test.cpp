@@ -18,6 +18,7 @@
 #include "drivers/screen.h"
 #include "support/pty_terminal.h"
 #include "support/screen_fixture.h"
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"

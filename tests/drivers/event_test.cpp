@@ -4,6 +4,7 @@
 
 #include "drivers/event.h"
 #include "support/pty_terminal.h"
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"

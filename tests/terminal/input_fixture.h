@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "terminal/bytesource.h"
 #include "terminal/inputscript.h"
 #include "terminal/keyboard.h"
 #include "terminal/mouse.h"

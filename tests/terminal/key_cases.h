@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input_fixture.h"
+#include "terminal/bytesource.h"
 #include "terminal/keyboard.h"
 
 namespace korvane {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
+#include "terminal/bytesource.h"
 
 namespace korvane {
 namespace {

@@ -1,3 +1,4 @@
+#include "terminal/bytesource.h"
 #include "terminal/keyboard.h"
 
 #include <gmock/gmock.h>

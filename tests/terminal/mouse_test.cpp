@@ -1,3 +1,4 @@
+#include "terminal/bytesource.h"
 #include "terminal/mouse.h"
 
 #include <gmock/gmock.h>

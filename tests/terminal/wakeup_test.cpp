@@ -1,6 +1,7 @@
 // The event loop's wake-up: Wake ends the terminal wait at once, from
 // another thread or a signal handler, and is taken by it; a key still ends
 // the wait in one go, however long the wait was allowed to be.
+#include "terminal/bytesource.h"
 #include "terminal/wakeup.h"
 
 #include <gtest/gtest.h>
