@@ -84,7 +84,7 @@ bench: build
 screenshots:
 	@scripts/install-deps screenshot
 	@test -f $(BUILD)/build.ninja || $(CONFIGURE) -DKORVANE_TESTS=OFF -DKORVANE_BENCH=OFF -DKORVANE_EXAMPLES=OFF
-	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo korvane-gallery
+	cmake --build $(BUILD) -j $(JOBS) --target korvane-demo korvane-gallery korvane-edit
 	scripts/screenshots $(BUILD)
 
 clean:

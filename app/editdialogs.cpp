@@ -144,8 +144,8 @@ uint16_t StdEditorDialog(int dialog, void* info)
         return Box(NameOf(*static_cast<std::string*>(info)) + u" has changed on disk. Overwrite it?",
                    mfWarning | mfYesButton | mfNoButton);
     case edSaveAs: {
-        // In the file's directory with its name suggested; the editor asks
-        // itself before it replaces a file.
+        // In the file's directory with its name suggested; the dialog asks
+        // before it lets a file be replaced.
         if (!Application)
             return cmCancel;
         auto* path = static_cast<std::string*>(info);
@@ -153,7 +153,7 @@ uint16_t StdEditorDialog(int dialog, void* info)
         TFileDialogRec rec;
         if (!full.empty())
             rec.Name = DecodeBytes(BaseName(full));
-        auto* d = new TFileDialog(u"", u"Save file as", u"~N~ame", fdSaveButton | fdNoReplacePrompt, hiSaveAs,
+        auto* d = new TFileDialog(u"", u"Save file as", u"~N~ame", fdSaveButton, hiSaveAs,
                                   full.empty() ? std::string() : ParentPath(full));
         const uint16_t result = Application->ExecuteDialog(d, &rec);
         if (result != cmCancel)

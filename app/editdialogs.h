@@ -1,10 +1,11 @@
 #pragma once
 // The dialogs of the editors: find, replace, go to line, the replace prompt,
-// save as, and the message boxes for "Save changes?", files changed on disk,
-// read and write errors and failed searches. StdEditorDialog answers
-// EditorDialog's questions (views/editor.h) with them; a program installs
-// it with `EditorDialog = StdEditorDialog;`.
+// save as (the file dialog), and the message boxes for "Save changes?",
+// files changed on disk, read and write errors and failed searches.
+// StdEditorDialog answers EditorDialog's questions (views/editor.h) with
+// them; a program installs it with `EditorDialog = StdEditorDialog;`.
 #include <cstdint>
+#include <string>
 
 #include "views/editor.h"
 

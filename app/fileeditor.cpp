@@ -64,16 +64,9 @@ bool TFileEditor::SaveAs()
     const std::string old = FileName;
     const TFileStamp oldStamp = Stamp;
     FileName = name;
-    // Another file: what is on disk there now is what gets replaced.
+    // Another file: what is on disk there now is what gets replaced (the
+    // dialog asked about it).
     Stamp = StampOf(FileName);
-    if (Stamp.Exists && !Stamp.Directory) {
-        std::string n = FileName;
-        if (EditorDialog(edChangedOnDisk, &n) != cmYes) {
-            FileName = old;
-            Stamp = oldStamp;
-            return false;
-        }
-    }
     if (!SaveFile()) {
         FileName = old;
         Stamp = oldStamp;

@@ -10,8 +10,7 @@
 
 #include "bench/alloc_count.h"
 #include "dialogs/inputline.h"
-#include "terminal/video.h"
-#include "views/group.h"
+#include "bench/memory_screen.h"
 
 using namespace korvane;
 using korvane::bench::allocations;
@@ -20,37 +19,15 @@ namespace {
 
 constexpr int Keys = 10000;
 
-class Root : public TGroup {
-public:
-    Root() : TGroup(TRect(0, 0, ScreenWidth, ScreenHeight))
-    {
-        Buffer = &EnhancedVideoBuf;
-        State |= sfExposed | sfSelected | sfFocused | sfModal | sfActive;
-    }
-};
-
-// The screen in memory: an empty video driver makes screen updates and
-// cursor calls do nothing.
+// The screen in memory with an input line on it.
 struct Scene {
     Scene()
     {
-        GetVideoDriver(saved);
-        SetVideoDriver(TVideoDriver{});
-        ScreenWidth = 80;
-        ScreenHeight = 25;
-        EnhancedVideoBuf.assign(80 * 25, TEnhancedVideoCell());
-        OldEnhancedVideoBuf.assign(80 * 25, TEnhancedVideoCell());
-        root = new Root();
         line = new TInputLine(TRect(10, 5, 70, 6), 2 * Keys);
-        root->Insert(line);
+        screen.root->Insert(line);
     }
-    ~Scene()
-    {
-        TObject::Free(root);
-        SetVideoDriver(saved);
-    }
-    TVideoDriver saved;
-    Root* root;
+    bench::MemoryScreen screen{80, 25};
+    TGroup* root = screen.root;
     TInputLine* line;
 };
 

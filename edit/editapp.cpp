@@ -3,7 +3,6 @@
 #include "app/desktop.h"
 #include "app/editdialogs.h"
 #include "app/editwindow.h"
-#include "app/inputbox.h"
 #include "app/stdmenus.h"
 #include "dialogs/chdirdialog.h"
 #include "dialogs/filedialog.h"

@@ -1,6 +1,7 @@
 #pragma once
 // korvane-edit: a small text editor made of the framework's edit windows.
-// One window per file, File (New, Open, Save, Save as, Save all, Exit),
+// One window per file, File (New, Open, Save, Save as, Save all, Change
+// dir, OS shell, Exit),
 // Edit, Search and Window menus, and the status line's F2 Save, F3 Open,
 // Alt+F3 Close and Alt+X Exit.
 #include <string>
@@ -18,7 +19,7 @@ public:
 
     void InitMenuBar() override;
     void InitStatusLine() override;
-    // cmNew, cmOpen and cmSaveAll.
+    // cmNew, cmOpen, cmSaveAll and cmChangeDir.
     void HandleEvent(TEvent& event) override;
 
     // A window over the file (a new text for an empty name), in front.

@@ -33,6 +33,7 @@ constexpr uint32_t Xterm = tfAlternateScreen | tfScrollRegions | tfBracketedPast
 // The emulators that named themselves in TERM (or COLORTERM) before they
 // took xterm's name.
 constexpr uint32_t Emulator = Xterm | tfNamesColorterm;
+constexpr uint32_t Unaddressable = tfNoCursorAddressing;
 
 } // namespace
 
@@ -63,6 +64,14 @@ const TTerminalRow TerminalRows[] = {
     {"st",         true,  ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        kqStKeys},
     {"wezterm",    false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        0},
     {"contour",    false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        0},
+    // Terminal types whose descriptions have no cursor addressing: the
+    // screen cannot start on them.
+    {"dumb",       true,  ttVt100,  bcBold,      mtNone,      tfScrollRegions | Unaddressable, 0},
+    {"dumb-",      false, ttVt100,  bcBold,      mtNone,      tfScrollRegions | Unaddressable, 0},
+    {"unknown",    true,  ttVt100,  bcBold,      mtNone,      tfScrollRegions | Unaddressable, 0},
+    {"lpr",        true,  ttVt100,  bcBold,      mtNone,      tfScrollRegions | Unaddressable, 0},
+    {"printer",    true,  ttVt100,  bcBold,      mtNone,      tfScrollRegions | Unaddressable, 0},
+    {"glasstty",   true,  ttVt100,  bcBold,      mtNone,      tfScrollRegions | Unaddressable, 0},
 };
 const int TerminalRowCount = int(sizeof TerminalRows / sizeof TerminalRows[0]);
 
@@ -134,6 +143,7 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
         p.Repeat = rcAscii;
     p.FocusReports = f & tfFocusReports;
     p.MetaSendsEscape = f & tfMetaSendsEscape;
+    p.CursorAddressing = !(f & tfNoCursorAddressing);
     p.Bright = row.Bright;
     p.Mouse = row.Mouse;
     p.Keys = row.Keys;

@@ -73,8 +73,9 @@ enum : uint32_t {
     tfMouseByColorterm = 0x0040,  // COLORTERM may name the emulator behind this TERM
     tfNamesColorterm = 0x0080,    // a COLORTERM of this name refines such a TERM
     tfTabStopsEvery8 = 0x0200,    // horizontal tab stops every 8 columns from start-up
-    tfRepeatAscii = 0x0400,       // REP ("\e[n b") repeats a printable ASCII character
-    tfRepeatAny = 0x0800,         // REP repeats any narrow character (implies ASCII)
+    tfNoCursorAddressing = 0x0400, // cannot place the cursor: no screen on it
+    tfRepeatAscii = 0x0800,       // REP ("\e[n b") repeats a printable ASCII character
+    tfRepeatAny = 0x1000,         // REP repeats any narrow character (implies ASCII)
 };
 
 // The characters REP ("\e[n b", repeat the character before) repeats
@@ -119,6 +120,7 @@ struct TTerminalProfile {
     bool ModeRequests = false;
     bool FocusReports = false;
     bool MetaSendsEscape = false;
+    bool CursorAddressing = true;
     bool TabStopsEvery8 = false; // HT can stand in for moves to such a stop
     TRepeatChars Repeat = rcNone;  // what REP can stand in for
     TBrightColours Bright = bcBold;

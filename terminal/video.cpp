@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "terminal/profile.h"
 #include "terminal/termio.h"
 
 namespace korvane {
@@ -236,29 +237,13 @@ void GetVideoDriver(TVideoDriver& Driver)
     Driver = currentDriver;
 }
 
-namespace {
-
-// Terminal types whose descriptions have no cursor addressing.
-bool CannotAddressCursor(const char* term)
-{
-    if (!term)
-        return false;
-    static const char* const names[] = {"dumb", "unknown", "lpr", "printer", "glasstty"};
-    for (const char* n : names)
-        if (std::strcmp(term, n) == 0)
-            return true;
-    return std::strncmp(term, "dumb-", 5) == 0;
-}
-
-} // namespace
-
 int32_t CheckTerminalUsable()
 {
     if (isatty(TerminalInputFd) != 1)
         return errVioNotTerminal;
     if (isatty(TerminalOutputFd) != 1)
         return errVioOutputNotTerminal;
-    if (CannotAddressCursor(std::getenv("TERM")))
+    if (!ResolveTerminalProfile().CursorAddressing)
         return errVioNoCursorAddressing;
     return 0;
 }

@@ -29,7 +29,7 @@ void TEditor::AdoptText(std::vector<char>&& bytes)
 {
     Buffer.Adopt(std::move(bytes));
     History.Clear();
-    ++version_;
+    check_.start = size_t(-1);
     CurPos = Anchor = 0;
     widest_ = 0;
     desiredColumn_ = -1;
@@ -47,29 +47,56 @@ void TEditor::MarkSaved()
 
 // ---- Cells of a line ------------------------------------------------------------
 
-// Every 256th cell boundary of a long line with its column, built once per
-// line and edit.
-const TEditor::TCheckpoints& TEditor::Checkpoints(size_t line, std::string_view text)
+// Every 256th cell boundary of a long line with its column.
+const TEditor::TCheckpoints& TEditor::Checkpoints(size_t line, std::string_view text, size_t byte, int column)
 {
+    TCheckpoints& cp = check_;
     const size_t start = Buffer.LineStart(line);
-    if (check_.start == start && check_.version == version_)
-        return check_;
-    check_.start = start;
-    check_.version = version_;
-    check_.points.assign(1, {0, 0});
-    TLineCells cells(text, 0, 0, TabSize);
+    if (cp.start != start || cp.tabSize != TabSize) {
+        cp.start = start;
+        cp.tabSize = TabSize;
+        cp.done = false;
+        cp.points.assign(1, {0, 0});
+    }
+    if (cp.done || (cp.points.back().first > byte && cp.points.back().second > column))
+        return cp;
+    TLineCells cells(text, cp.points.back().first, cp.points.back().second, TabSize);
     TLayoutCell c;
-    for (size_t n = 1; cells.Next(c); ++n)
-        if (n % 256 == 0)
-            check_.points.push_back({c.End, c.Column + c.Width});
-    return check_;
+    int end = cp.points.back().second;
+    for (size_t n = 1; cells.Next(c); ++n) {
+        end = c.Column + c.Width;
+        if (n % 256 == 0) {
+            cp.points.push_back({c.End, end});
+            if (c.End > byte && end > column)
+                return cp;
+        }
+    }
+    cp.done = true;
+    cp.width = end;
+    return cp;
+}
+
+void TEditor::Edited(size_t pos)
+{
+    if (check_.start == size_t(-1))
+        return;
+    if (pos < check_.start) {
+        check_.start = size_t(-1); // the line may have moved
+        return;
+    }
+    // A boundary at or after the edit may be one no longer (a combining
+    // mark put in after it, say); those before it stay.
+    const size_t at = pos - check_.start;
+    while (check_.points.size() > 1 && check_.points.back().first >= at)
+        check_.points.pop_back();
+    check_.done = false;
 }
 
 TLineCells TEditor::CellsFrom(size_t line, std::string_view text, int column)
 {
     if (text.size() <= LongLine)
         return TLineCells(text, 0, 0, TabSize);
-    const auto& pts = Checkpoints(line, text).points;
+    const auto& pts = Checkpoints(line, text, 0, column).points;
     auto it = std::upper_bound(pts.begin(), pts.end(), column,
                                [](int col, const std::pair<size_t, int>& p) { return col < p.second; });
     --it;
@@ -80,7 +107,7 @@ TLineCells TEditor::CellsBefore(size_t line, std::string_view text, size_t byte)
 {
     if (text.size() <= LongLine)
         return TLineCells(text, 0, 0, TabSize);
-    const auto& pts = Checkpoints(line, text).points;
+    const auto& pts = Checkpoints(line, text, byte, -1).points;
     auto it = std::upper_bound(pts.begin(), pts.end(), byte,
                                [](size_t b, const std::pair<size_t, int>& p) { return b < p.first; });
     if (it != pts.begin())
@@ -108,7 +135,7 @@ int TEditor::ColumnOf(size_t pos)
         column = c.Column + c.Width;
     }
     if (column < 0) // nothing from the checkpoint on: at its column
-        column = text.size() <= LongLine ? 0 : Checkpoints(line, text).points.back().second;
+        column = text.size() <= LongLine ? 0 : Checkpoints(line, text, at, -1).points.back().second;
     return column;
 }
 
@@ -246,8 +273,11 @@ void TEditor::Draw()
                 if (!c.Tab && c.Column >= left && end <= right)
                     row[size_t(c.Column - left)].SetText(c.Text);
             }
+            // A long line counts as far as it has been laid out.
             if (text.size() <= LongLine)
                 widest_ = std::max(widest_, end);
+            else if (check_.start == start)
+                widest_ = std::max(widest_, check_.done ? check_.width : check_.points.back().second);
             // A selected line break shows as one selected cell.
             const size_t next = Buffer.LineNext(line);
             if (next > start + text.size() && start + text.size() >= selA && start + text.size() < selB &&
@@ -356,7 +386,7 @@ void TEditor::Replace(size_t a, size_t e, std::string_view bytes, TEditKind kind
     step.CaretBefore = CurPos;
     step.AnchorBefore = Anchor;
     Buffer.Replace(a, e - a, bytes);
-    ++version_;
+    Edited(a);
     History.Record(std::move(step), continueRun);
     CurPos = Anchor = a + bytes.size();
     desiredColumn_ = -1;
@@ -384,7 +414,7 @@ void TEditor::Undo()
         return;
     const TEditStep& s = History.Undo();
     Buffer.Replace(s.Pos, s.Inserted.size(), s.Removed);
-    ++version_;
+    Edited(s.Pos);
     CurPos = s.CaretBefore;
     Anchor = s.AnchorBefore;
     desiredColumn_ = -1;
@@ -398,7 +428,7 @@ void TEditor::Redo()
         return;
     const TEditStep& s = History.Redo();
     Buffer.Replace(s.Pos, s.Removed.size(), s.Inserted);
-    ++version_;
+    Edited(s.Pos);
     CurPos = Anchor = s.Pos + s.Inserted.size();
     desiredColumn_ = -1;
     runOpen_ = false;

@@ -38,7 +38,8 @@ enum : uint16_t {
 enum : int {
     edReadError,     // TEditorFileError*: a file could not be read
     edWriteError,    // TEditorFileError*: a file could not be saved
-    edSaveAs,        // std::string*: the path to save under (in and out)
+    edSaveAs,        // std::string*: the path to save under (in and out); a
+                     // file there is replaced: the dialog has asked first
     edSaveModify,    // std::string*: save the changes? cmYes, cmNo, cmCancel
     edChangedOnDisk, // std::string*: the file changed on disk; cmYes overwrites
     edFind,          // TFindDialogRec*
@@ -139,15 +140,17 @@ protected:
 
 private:
     // A line longer than this gets column checkpoints, so that drawing and
-    // moving in it start near where they are needed.
+    // moving in it start near where they are needed. They are laid down as
+    // far as they have been needed, and an edit drops only those after it.
     static constexpr size_t LongLine = 4096;
     struct TCheckpoints {
-        size_t start = size_t(-1);
-        uint64_t version = 0;
+        size_t start = size_t(-1); // the line's first byte; -1: none
+        int tabSize = 0;
+        bool done = false;         // laid down to the end of the line
+        int width = 0;             // of the whole line, once done
         std::vector<std::pair<size_t, int>> points; // byte in the line, column
     };
     TCheckpoints check_;
-    uint64_t version_ = 1; // counts edits, for the checkpoints
     int desiredColumn_ = -1; // kept by vertical moves
     int widest_ = 0;         // widest line seen, for the horizontal limit
     bool runOpen_ = false;   // a typing or paste run may grow its step
@@ -155,7 +158,11 @@ private:
     char16_t pendingHigh_ = 0; // the first half of a surrogate pair typed
 
     void Replace(size_t a, size_t e, std::string_view bytes, TEditKind kind, bool continueRun);
-    const TCheckpoints& Checkpoints(size_t line, std::string_view text);
+    // Checkpoints of the line, laid down at least past the byte and the
+    // column given (or to the line's end).
+    const TCheckpoints& Checkpoints(size_t line, std::string_view text, size_t byte, int column);
+    // The text changed from byte pos on.
+    void Edited(size_t pos);
     TLineCells CellsFrom(size_t line, std::string_view text, int column);
     TLineCells CellsBefore(size_t line, std::string_view text, size_t byte);
     size_t PrevCell(size_t pos);
@@ -173,6 +180,7 @@ private:
     void Paste(TEvent& event);
     void NewLine();
     bool HandleKey(TEvent& event);
+    bool TypeKey(const TEvent& event);
     bool HandleCommand(uint16_t command);
     void HandleMouse(TEvent& event);
 };

@@ -111,6 +111,40 @@ void TEditor::Paste(TEvent& event)
     Update();
 }
 
+// A key that types its character (Ctrl+Y deletes the line); false for one
+// that types nothing.
+bool TEditor::TypeKey(const TEvent& event)
+{
+    if (GetAltChar(event) != 0)
+        return false; // a hot key, never typing
+    const char16_t ch = event.UnicodeChar;
+    if (ch == 0x19) { // Ctrl+Y: the line goes
+        const size_t line = CaretLine();
+        Replace(Buffer.LineStart(line), Buffer.LineNext(line), {}, ekOther, false);
+        runOpen_ = false;
+        Update();
+        return true;
+    }
+    if (ch < 0x20 || ch == 0x7F)
+        return false;
+    if (ch >= 0xD800 && ch < 0xDC00) {
+        pendingHigh_ = ch; // the rest of the pair comes as the next key
+        return true;
+    }
+    char16_t units[2] = {ch, 0};
+    size_t n = 1;
+    if (ch >= 0xDC00 && ch < 0xE000 && pendingHigh_) {
+        units[0] = pendingHigh_;
+        units[1] = ch;
+        n = 2;
+    }
+    pendingHigh_ = 0;
+    std::string bytes;
+    AppendUtf8(bytes, std::u16string_view(units, n));
+    TypeText(bytes);
+    return true;
+}
+
 bool TEditor::HandleKey(TEvent& event)
 {
     if (IsPastedKey(event)) {
@@ -192,34 +226,8 @@ bool TEditor::HandleKey(TEvent& event)
             return false;
         TypeText("\t");
         return true;
-    default: {
-        if (GetAltChar(event) != 0)
-            return false; // a hot key, never typing
-        const char16_t ch = event.UnicodeChar;
-        if (ch == 0x19) { // Ctrl+Y: the line goes
-            Replace(Buffer.LineStart(line), Buffer.LineNext(line), {}, ekOther, false);
-            runOpen_ = false;
-            break;
-        }
-        if (ch < 0x20 || ch == 0x7F)
-            return false;
-        if (ch >= 0xD800 && ch < 0xDC00) {
-            pendingHigh_ = ch; // the rest of the pair comes as the next key
-            return true;
-        }
-        char16_t units[2] = {ch, 0};
-        size_t n = 1;
-        if (ch >= 0xDC00 && ch < 0xE000 && pendingHigh_) {
-            units[0] = pendingHigh_;
-            units[1] = ch;
-            n = 2;
-        }
-        pendingHigh_ = 0;
-        std::string bytes;
-        AppendUtf8(bytes, std::u16string_view(units, n));
-        TypeText(bytes);
-        return true;
-    }
+    default:
+        return TypeKey(event);
     }
     Update();
     return true;

@@ -18,7 +18,8 @@ void TIndicator::Draw()
 {
     const bool dragging = State & sfDragging;
     const uint8_t color = uint8_t(GetColor(dragging ? 2 : 1));
-    const char16_t* fill = dragging ? u"─" : u"═";
+    // The border's line: double while the window is active, as its frame.
+    const char16_t* fill = dragging || !(State & sfActive) ? u"─" : u"═";
     TDrawBuffer b;
     MoveChar(b, 0, fill, color, uint16_t(Size.X));
     if (Modified)
@@ -35,7 +36,7 @@ void TIndicator::Draw()
 void TIndicator::SetState(uint16_t aState, bool enable)
 {
     TView::SetState(aState, enable);
-    if (aState == sfDragging)
+    if (aState & (sfDragging | sfActive))
         DrawView();
 }
 

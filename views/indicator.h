@@ -18,8 +18,8 @@ public:
     // Two entries into the window palette: the frame of an active window,
     // the frame while the window is being dragged.
     PPalette GetPalette() const override;
-    // The border line with " line:column " (counted from 1), a '*' at the
-    // left end when modified.
+    // The border line (double while active, as the frame's) with
+    // " line:column " (counted from 1), a '*' at the left end when modified.
     void Draw() override;
     void SetState(uint16_t aState, bool enable) override;
     // Redraws when either changed.

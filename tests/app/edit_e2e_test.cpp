@@ -59,6 +59,18 @@ public:
             },
             s);
     }
+    // No row shows text.
+    bool Gone(const std::string& text, Screen* s)
+    {
+        return WaitFor(
+            [&](const Screen& r) {
+                for (const std::string& row : r)
+                    if (row.find(text) != std::string::npos)
+                        return false;
+                return true;
+            },
+            s);
+    }
     // The first text row, trailing blanks and the border left out.
     bool Line(int y, const std::string& text, Screen* s)
     {
@@ -133,6 +145,48 @@ TEST(EditE2E, FindAndGotoLineDialogs)
     ASSERT_TRUE(pane.Row(23, " 1:1 ", &s)) << Dump(s);
     pane.Keys({"M-x"});
     EXPECT_EQ(pane.ExitStatus(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// F3 opens a second file through the file dialog, in a window of its own;
+// Save as writes the text under a new name and the title follows; over a
+// file that exists it asks first.
+TEST(EditE2E, OpenAndSaveAsThroughTheFileDialog)
+{
+    EditFiles f("first\n");
+    std::ofstream(f.dir + "/other.txt", std::ios::binary) << "other\n";
+    EditPane pane(f);
+    Screen s;
+    ASSERT_TRUE(pane.Line(2, "first", &s)) << Dump(s);
+    pane.Keys({"F3"});
+    ASSERT_TRUE(pane.Shows("Open file", &s)) << Dump(s);
+    pane.Type(f.dir + "/other.txt");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Row(1, "other.txt ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.Line(2, "other", &s)) << Dump(s);
+    pane.Keys({"X", "M-f", "a"});
+    ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
+    pane.Type(f.dir + "/copy.txt");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Row(1, "copy.txt ", &s)) << Dump(s);
+    // Save as over a file that exists asks first; No keeps it.
+    pane.Keys({"M-f", "a"});
+    ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
+    pane.Type(f.dir + "/other.txt");
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.Shows("Replace it?", &s)) << Dump(s);
+    pane.Keys({"n"});
+    ASSERT_TRUE(pane.Gone("Replace it?", &s)) << Dump(s);
+    pane.Keys({"Escape", "Escape"}); // a lone Esc waits for a key it may prefix
+    ASSERT_TRUE(pane.Gone("Save file as", &s)) << Dump(s);
+    ASSERT_TRUE(pane.Row(1, "copy.txt ", &s)) << Dump(s);
+    pane.Keys({"M-x"});
+    EXPECT_EQ(pane.ExitStatus(), 0);
+    EXPECT_EQ(ReadFile(f.dir + "/copy.txt"), "Xother\n");
+    EXPECT_EQ(ReadFile(f.dir + "/other.txt"), "other\n");
 }
 
 } // namespace

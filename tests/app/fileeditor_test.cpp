@@ -193,10 +193,12 @@ TEST_F(FileEditors, AtomicSaveErrorsLoseNothing)
     EXPECT_EQ(SaveFileAtomically((dir / "missing" / "f").string(), {"x"}), ENOENT);
 
     // A file that may not be written, and one in a directory that may not be.
-    chmod(p.c_str(), 0644);
+    chmod(p.c_str(), 0444);
     EXPECT_EQ(SaveUnprivileged(p.string(), "x"), EACCES);
     chmod(p.c_str(), 0666);
+    chmod(dir.c_str(), 0555);
     EXPECT_EQ(SaveUnprivileged(p.string(), "x"), EACCES);
+    chmod(dir.c_str(), 0755);
     EXPECT_EQ(ReadFile(p), "original\n");
 
     // A full disk, as a file size limit gives it: the write fails midway.
@@ -305,11 +307,16 @@ TEST_F(FileEditors, NewFilesSaveAsAndTheTitle)
     EXPECT_EQ(ReadFile(dir / "fresh.txt"), "new");
     TObject::Free(e);
 
-    // Save as over another existing file asks first.
+    // A cancelled save as changes nothing; a failed one keeps the old name.
     WriteFile(dir / "other.txt", "keep");
     Dialogs::saveAsName = (dir / "other.txt").string();
-    Dialogs::answers = {cmOK, cmNo};
+    Dialogs::answers = {cmCancel};
     EXPECT_FALSE(w->Editor->SaveAs());
     EXPECT_EQ(ReadFile(dir / "other.txt"), "keep");
+    fs::create_directory(dir / "sub");
+    Dialogs::saveAsName = (dir / "sub").string();
+    Dialogs::answers = {cmOK, cmOK};
+    EXPECT_FALSE(w->Editor->SaveAs());
     EXPECT_EQ(w->Editor->FileName, (dir / "named.txt").string());
+    EXPECT_EQ(w->Title, DecodeBytes((dir / "named.txt").string()));
 }

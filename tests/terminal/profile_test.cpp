@@ -18,7 +18,8 @@ using test::ScopedEnv;
 // What one environment gives. The columns read: capability table, mouse
 // tracking, bright colours, colour depth, then the features as letters
 // (A alternate screen, R scroll regions, P bracketed paste, E erase with the
-// background, Q mode requests, F focus reports, M meta sends escape) and the
+// background, Q mode requests, F focus reports, M meta sends escape, N no
+// cursor addressing) and the
 // key quirks (D DEL is Delete, S st's keys).
 struct ProfileCase {
     const char* term;
@@ -41,6 +42,7 @@ std::string Letters(const TTerminalProfile& p)
     if (p.ModeRequests) s += 'Q';
     if (p.FocusReports) s += 'F';
     if (p.MetaSendsEscape) s += 'M';
+    if (!p.CursorAddressing) s += 'N';
     return s;
 }
 
@@ -108,7 +110,11 @@ const ProfileCase Cases[] = {
     {"beterm", nullptr, ttBeterm, mtNone, bcNone, cd16, "", ""},
     // Unknown or missing: a vt100. Names are matched case-sensitively.
     {nullptr, nullptr, ttVt100, mtNone, bcBold, cd16, "R", ""},
-    {"dumb", nullptr, ttVt100, mtNone, bcBold, cd16, "R", ""},
+    // Terminals that cannot place the cursor.
+    {"dumb", nullptr, ttVt100, mtNone, bcBold, cd16, "RN", ""},
+    {"dumb-emacs-ansi", nullptr, ttVt100, mtNone, bcBold, cd16, "RN", ""},
+    {"glasstty", nullptr, ttVt100, mtNone, bcBold, cd16, "RN", ""},
+    {"dumbterm", nullptr, ttVt100, mtNone, bcBold, cd16, "R", ""},
     {"Xterm", nullptr, ttVt100, mtNone, bcBold, cd16, "R", ""},
     // Terminals of today under names of their own; "st" alone or with "-".
     {"tmux-256color", nullptr, ttXterm, mtAnyMotion, bcHighCodes, cd256, XtermFeatures, ""},

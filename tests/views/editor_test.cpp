@@ -238,6 +238,8 @@ TEST(Editor, ModifiedFollowsUndoAndTheIndicator)
     scene.Run(T(u"x"));
     EXPECT_TRUE(scene.editor->Modified());
     EXPECT_EQ(ind->Location, (TPoint{1, 1}));
+    EXPECT_EQ(scene.s.screen.Text(6).substr(0, 12), u"*───── 2:2 ─"); // a passive window's border
+    ind->SetState(sfActive, true);
     EXPECT_EQ(scene.s.screen.Text(6).substr(0, 12), u"*═════ 2:2 ═");
     scene.editor->MarkSaved();
     scene.Run({K(kbAltBack)});
@@ -283,4 +285,146 @@ TEST(Editor, LongLineColumnsStayExact)
     EXPECT_EQ(scene.editor->CaretColumn(), 10 + 99999 * 8 - 7);
     scene.Run({K(kbDown)});
     EXPECT_EQ(Show(*scene.editor), line + "\nshort|");
+}
+
+// Edits in a long line keep its columns equal to a fresh layout of the
+// line: the column checkpoints after an edit are laid down again, those
+// before it kept (a combining mark put in joins the cell before it).
+TEST(Editor, LongLineEditsKeepColumnsExact)
+{
+    std::string line;
+    for (int i = 0; i < 20000; ++i)
+        line += "a\t\xe6\x89\x93";
+    EditorScene scene("|" + line);
+    TEditor* e = scene.editor;
+    scene.Run({K(kbEnd)});
+    for (size_t k = 0; k < 12; ++k) {
+        const size_t pos = (k * 7919 % 20000) * 5 + 1; // after an "a"
+        e->SetSelection(pos, pos);
+        e->InsertText(k % 2 ? "\xcc\x81" : "\xe6\x89\x93");
+        const std::string now = e->Text();
+        ASSERT_EQ(e->ColumnOf(now.size()), LineWidth(now, 8)) << k;
+        ASSERT_EQ(e->ColumnOf(pos / 2 / 5 * 5), ColumnOfByte(now, pos / 2 / 5 * 5, 8)) << k;
+    }
+    e->Undo();
+    EXPECT_EQ(e->ColumnOf(e->Text().size()), LineWidth(e->Text(), 8));
+}
+
+namespace {
+
+// A plain model of the editor for ASCII text without tabs, where every
+// byte but LF is one cell: the caret, the anchor and the column kept by
+// vertical moves.
+struct PlainModel {
+    std::string text;
+    size_t caret = 0, anchor = 0;
+    int desired = -1;
+
+    size_t LineStart(size_t p) const
+    {
+        const size_t nl = p == 0 ? std::string::npos : text.rfind('\n', p - 1);
+        return nl == std::string::npos ? 0 : nl + 1;
+    }
+    size_t LineEnd(size_t p) const
+    {
+        const size_t nl = text.find('\n', p);
+        return nl == std::string::npos ? text.size() : nl;
+    }
+    size_t SelA() const { return std::min(caret, anchor); }
+    size_t SelB() const { return std::max(caret, anchor); }
+    void Replace(const std::string& s)
+    {
+        text.replace(SelA(), SelB() - SelA(), s);
+        caret = anchor = SelA() + s.size();
+    }
+    void Move(size_t p, bool shift)
+    {
+        caret = p;
+        if (!shift)
+            anchor = p;
+    }
+    void Vertical(int dir, bool shift)
+    {
+        if (desired < 0)
+            desired = int(caret - LineStart(caret));
+        size_t start = LineStart(caret);
+        if (dir < 0 && start > 0)
+            start = LineStart(start - 1);
+        else if (dir > 0 && LineEnd(caret) < text.size())
+            start = LineEnd(caret) + 1;
+        Move(std::min(start + size_t(desired), LineEnd(start)), shift);
+    }
+    void Key(uint16_t key, bool shift, char c)
+    {
+        const bool sel = caret != anchor;
+        if (key != kbUp && key != kbDown)
+            desired = -1;
+        switch (key) {
+        case kbLeft: Move(sel && !shift ? SelA() : caret > 0 ? caret - 1 : 0, shift); break;
+        case kbRight: Move(sel && !shift ? SelB() : std::min(text.size(), caret + 1), shift); break;
+        case kbUp: Vertical(-1, shift); break;
+        case kbDown: Vertical(1, shift); break;
+        case kbHome: Move(LineStart(caret), shift); break;
+        case kbEnd: Move(LineEnd(caret), shift); break;
+        case kbCtrlHome: Move(0, shift); break;
+        case kbCtrlEnd: Move(text.size(), shift); break;
+        case kbBack:
+            if (!sel && caret > 0)
+                anchor = caret - 1;
+            Replace("");
+            break;
+        case kbDel:
+            if (!sel && caret < text.size())
+                anchor = caret + 1;
+            Replace("");
+            break;
+        case kbEnter: {
+            std::string s = "\n";
+            for (size_t p = LineStart(caret); p < SelA() && text[p] == ' '; ++p)
+                s += ' ';
+            Replace(s);
+            break;
+        }
+        default: Replace(std::string(1, c)); break;
+        }
+    }
+    std::string Show() const
+    {
+        std::string s = text;
+        if (caret != anchor && anchor > caret)
+            s.insert(anchor, "^");
+        s.insert(caret, "|");
+        if (caret != anchor && anchor < caret)
+            s.insert(anchor, "^");
+        return s;
+    }
+};
+
+} // namespace
+
+// Random scripts of movement, Shift selection, typing, Enter, Backspace
+// and Del leave the editor where the plain model says.
+TEST(Editor, RandomScriptsFollowThePlainModel)
+{
+    const uint16_t keys[] = {kbLeft, kbRight, kbUp, kbDown, kbHome, kbEnd, kbCtrlHome, kbCtrlEnd,
+                             kbBack, kbDel,  kbEnter, 0, 0, 0, 0};
+    const char letters[] = {'a', 'b', ' ', ' '};
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        EditorScene scene("|ab\n  cde\n\nfgh ij");
+        PlainModel m;
+        m.text = "ab\n  cde\n\nfgh ij";
+        unsigned r = seed;
+        auto next = [&] { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7FFF; };
+        for (int step = 0; step < 300; ++step) {
+            const uint16_t key = keys[next() % (sizeof keys / sizeof keys[0])];
+            const bool shift = key != 0 && key != kbBack && key != kbDel && key != kbEnter && next() % 3 == 0;
+            const char c = letters[next() % 4];
+            m.Key(key, shift, c);
+            if (key == 0)
+                scene.Run({TypedKey(char16_t(c))});
+            else
+                scene.Run({K(key, shift ? kbLeftShift : 0)});
+            ASSERT_EQ(Show(*scene.editor), m.Show()) << "seed " << seed << " step " << step;
+        }
+    }
 }

@@ -31,6 +31,7 @@ public:
 
 TEST(Window, ConstructionDefaultsAndPalettes)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     TWindow w(TRect(3, 4, 33, 14), u"Title", 5);
     EXPECT_EQ(w.State, sfVisible | sfShadow);
     EXPECT_EQ(w.Options, ofSelectable | ofTopSelect | ofBuffered);
@@ -67,6 +68,7 @@ TEST(Window, ConstructionDefaultsAndPalettes)
 
 TEST(Window, GetTitleCutsToCodeUnits)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     TWindow w(TRect(0, 0, 20, 6), u"Test\U0001F600!", 0);
     const struct {
         int32_t max;
@@ -82,6 +84,7 @@ TEST(Window, GetTitleCutsToCodeUnits)
 
 TEST(Window, StandardScrollBarsLieInsideTheBorder)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     TWindow w(TRect(0, 0, 40, 12), u"", 0);
     const struct {
         const char* name;
@@ -192,6 +195,7 @@ TEST(Window, CloseFreesUnlessRefusedOrModal)
 
 TEST(Window, ZoomTogglesBetweenTheOwnerAndZoomRect)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     ViewScene s(40, 12);
     s.AddBackground();
     TWindow* w = s.Add(new TWindow(TRect(2, 1, 22, 9), u"Z", 0));
@@ -214,6 +218,7 @@ TEST(Window, ZoomTogglesBetweenTheOwnerAndZoomRect)
 
 TEST(Window, AMoveIsOneTerminalUpdate)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     ViewScene s(60, 20);
     s.AddBackground();
     s.Add(new TWindow(TRect(1, 1, 31, 11), u"A", 1));
@@ -235,6 +240,7 @@ TEST(Window, AMoveIsOneTerminalUpdate)
 
 TEST(Window, ResizeCommandMovesAndResizesByKeyboard)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     const struct {
         const char* name;
         uint8_t flags;
@@ -278,6 +284,7 @@ TEST(Window, ResizeCommandMovesAndResizesByKeyboard)
 
 TEST(Window, TabAndShiftTabFollowTheInsertionOrder)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     ViewScene s(40, 12);
     TWindow* w = s.Add(new TWindow(TRect(0, 0, 30, 10), u"", 0));
     std::vector<TView*> controls;
@@ -322,6 +329,7 @@ TEST(Window, SelectWindowNumSelectsOnlyThatNumber)
 
 TEST(Window, KeepsItsPlaceRelativeToTheOwnersSize)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     ViewScene s(100, 40);
     s.desk->ChangeBounds(TRect(0, 0, 50, 20));
     TWindow* w = s.Add(new TWindow(TRect(5, 2, 35, 12), u"", 0));
@@ -347,6 +355,7 @@ std::u16string ScreenColumn(const ViewScene& s, int x, int y0, int n)
 
 TEST(Window, StandardScrollBarsLieInsideTheBordersAndFollowTheSize)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     ViewScene s(50, 16);
     TWindow* w = s.Add(new TWindow(TRect(0, 0, 40, 12), u"", 0));
     TScrollBar* v = w->StandardScrollBar(sbVertical);
@@ -370,6 +379,7 @@ TEST(Window, StandardScrollBarsLieInsideTheBordersAndFollowTheSize)
 
 TEST(Window, StandardScrollBarWithKeyboardAnswersTheFocusedViewsKeys)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     const struct {
         const char* name;
         uint16_t options;
@@ -400,6 +410,7 @@ TEST(Window, StandardScrollBarWithKeyboardAnswersTheFocusedViewsKeys)
 
 TEST(Window, StandardScrollBarsOfATinyWindowDrawNothingOutside)
 {
+    CommandStateGuard guard; // selecting a window enables its commands
     ViewScene s(20, 10);
     s.AddBackground();
     TWindow* w = s.Add(new TWindow(TRect(1, 1, 4, 3), u"", 0));
