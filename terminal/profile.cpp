@@ -49,14 +49,16 @@ const TTerminalRow TerminalRows[] = {
     // GNU screen (and tmux under its name) erases with the default colour.
     {"screen",     false, ttXterm,  bcHighCodes, mtNormal,    Emulator & ~tfBackColourErase, 0},
     {"xterm",      false, ttXterm,  bcHighCodes, mtAnyMotion,
-     Xterm | tfMetaSendsEscape | tfMouseByColorterm | tfNamesColorterm, 0},
+     Xterm | tfMetaSendsEscape | tfMouseByColorterm | tfNamesColorterm | tfRepeatAny, 0},
     {"linux",      false, ttLinux,  bcBold,      mtNone,      tfScrollRegions | tfBackColourErase, 0},
     {"vt100",      false, ttVt100,  bcBold,      mtNone,      tfScrollRegions,              0},
     {"vt220",      false, ttVt220,  bcBold,      mtNone,      tfScrollRegions,              0},
     {"beterm",     false, ttBeterm, bcNone,      mtNone,      0,                            0},
     // Terminals of today that speak xterm's sequences under names of their
     // own.
-    {"tmux",       false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        0},
+    // tmux repeats only an ASCII character; after any other it repeats
+    // nothing.
+    {"tmux",       false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm | tfRepeatAscii,        0},
     {"alacritty",  false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        0},
     {"foot",       false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        0},
     {"st-",        false, ttXterm,  bcHighCodes, mtAnyMotion, Xterm,                        kqStKeys},
@@ -138,7 +140,7 @@ const char* Value(const char* name)
 
 TTerminalProfile ActiveTerminalProfile;
 
-TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, bool utf8)
+TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, bool utf8, bool inTmux)
 {
     TTerminalProfile p;
     p.Term = term ? term : "";
@@ -154,6 +156,10 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
     p.BackColourErase = f & tfBackColourErase;
     p.ModeRequests = f & tfModeRequests;
     p.TabStopsEvery8 = f & tfTabStopsEvery8;
+    p.InTmux = inTmux;
+    p.Repeat = (f & tfRepeatAny) ? rcAny : (f & tfRepeatAscii) ? rcAscii : rcNone;
+    if (inTmux && p.Repeat == rcAny)
+        p.Repeat = rcAscii;
     p.FocusReports = f & tfFocusReports;
     p.MetaSendsEscape = f & tfMetaSendsEscape;
     p.CursorAddressing = !(f & tfNoCursorAddressing);
@@ -184,10 +190,12 @@ const TTerminalProfile& ResolveTerminalProfile()
     const char* term = std::getenv("TERM");
     const char* colorTerm = Value("COLORTERM");
     const bool utf8 = LangIsUtf8();
+    const bool inTmux = *Value("TMUX") != 0;
     // An unset TERM and an empty one are both no name.
-    if (Resolved && Current.Term == (term ? term : "") && Current.ColorTerm == colorTerm && Current.Utf8 == utf8)
+    if (Resolved && Current.Term == (term ? term : "") && Current.ColorTerm == colorTerm && Current.Utf8 == utf8 &&
+        Current.InTmux == inTmux)
         return Current;
-    Current = TerminalProfileFor(term, colorTerm, utf8);
+    Current = TerminalProfileFor(term, colorTerm, utf8, inTmux);
     Resolved = true;
     return Current;
 }

@@ -75,7 +75,13 @@ enum : uint32_t {
     tfNamesColorterm = 0x0080,    // a COLORTERM of this name refines such a TERM
     tfTabStopsEvery8 = 0x0200,    // horizontal tab stops every 8 columns from start-up
     tfNoCursorAddressing = 0x0400, // cannot place the cursor: no screen on it
+    tfRepeatAscii = 0x0800,       // REP ("\e[n b") repeats a printable ASCII character
+    tfRepeatAny = 0x1000,         // REP repeats any narrow character (implies ASCII)
 };
+
+// The characters REP ("\e[n b", repeat the character before) repeats
+// correctly on a terminal.
+enum TRepeatChars : uint8_t { rcNone, rcAscii, rcAny };
 
 // Quirks of a terminal's keys (TTerminalRow::Keys).
 enum : uint8_t {
@@ -109,6 +115,7 @@ struct TTerminalProfile {
     // What it was resolved from.
     std::string Term, ColorTerm;
     bool Utf8 = false;            // the locale's character set is UTF-8
+    bool InTmux = false;          // TMUX is set: tmux stands between, whatever TERM says
     const TTerminalRow* Row = nullptr; // nullptr: no row knows TERM
 
     // Features.
@@ -122,6 +129,7 @@ struct TTerminalProfile {
     bool MetaSendsEscape = false;
     bool CursorAddressing = true;
     bool TabStopsEvery8 = false; // HT can stand in for moves to such a stop
+    TRepeatChars Repeat = rcNone;  // what REP can stand in for
     TBrightColours Bright = bcBold;
     TColourDepth ColourDepth = cd16;
     TMouseTracking Mouse = mtNone;
@@ -163,7 +171,10 @@ const TTerminalProfile& TerminalProfile();
 // differ from what it was built from (the answers are then forgotten).
 const TTerminalProfile& ResolveTerminalProfile();
 // The profile an environment gives, without touching the one in force.
-TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm = nullptr, bool utf8 = false);
+// Inside tmux (inTmux) REP is used for ASCII only, as tmux repeats nothing
+// else, even under an xterm TERM.
+TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm = nullptr, bool utf8 = false,
+                                    bool inTmux = false);
 
 // Answers to the mode requests (DECRQM "\e[?" mode ";" state "$y").
 void TerminalProfileModeAnswer(unsigned mode, unsigned state);

@@ -41,6 +41,7 @@ struct TUpdate {
     TUpdate& operator=(const TUpdate&) = delete;
 
     TOut& out;
+    const TRepeatChars repeat = TerminalProfile().Repeat;
     bool mustSetPosition = true;
     int pendingBreaks = 0;
     // Pending run of blanks.
@@ -152,6 +153,22 @@ struct TUpdate {
         known.y = r;
         runLength = 0;
         return false;
+    }
+    // The bytes of printing cell once where REP may repeat it after it is
+    // printed; 0 where it may not: blanks (erased instead), wide, combined
+    // or uncertain clusters, and anything beyond ASCII on terminals that
+    // repeat only that, or when the text is not sent as UTF-8.
+    int repeatBytes(const TEnhancedVideoCell& cell) const
+    {
+        if (repeat == rcNone || cell.HoldsString())
+            return 0;
+        const char16_t c = cell.FirstUnit();
+        if (c > 0x20 && c < 0x7F)
+            return 1;
+        if (repeat != rcAny || OutputCodePage != cpUtf8 || c < 0xA0 || U16_IS_SURROGATE(c) ||
+            IsZeroWidthCodePoint(c) || CellWidth(cell) != 1 || UncertainCell(cell))
+            return 0;
+        return c < 0x800 ? 2 : 3;
     }
     void MoveTo(int x, int y)
     {
@@ -447,6 +464,8 @@ private:
     {
         const TEnhancedVideoCell& n = nrow_[c - 1];
         const TEnhancedVideoCell& o = orow_[c - 1];
+        if (c <= repeatedUntil_)
+            return true;
         const bool oldWideHere = layout_[c - 1];
         if (skipNext_) {
             // The second column of a wide cluster.
@@ -570,7 +589,7 @@ private:
             known.x = c + 2 > width_ ? -1 : c + 2;
             skipNext_ = true;
         } else {
-            known.x = c + 1;
+            known.x = c + 1 + Repeat(c, n);
         }
         known.y = r_;
         if (uncertain) {
@@ -583,6 +602,39 @@ private:
             sentUntil_ = std::max(sentUntil_, overhangUntil_);
         }
     }
+
+    // After cell c, just written as n: the cells after it that hold the
+    // same, sent with REP when that is shorter than printing them. Returns
+    // how many; the terminal and the shown row then hold them.
+    int Repeat(int c, const TEnhancedVideoCell& n)
+    {
+        const int bytes = u_.repeatBytes(n);
+        if (bytes == 0 || c >= count_ || !(nrow_[c] == n))
+            return 0;
+        int last = c + 1;
+        while (last < count_ && nrow_[last] == n)
+            ++last;
+        // Equal cells at the end of the run that the terminal shows
+        // already are left alone.
+        while (last > c && !ChangedAt(last))
+            --last;
+        const int m = last - c;
+        if (m <= 0 || RepeatLength(unsigned(m)) >= size_t(m) * size_t(bytes))
+            return 0;
+        AppendControl(u_.out, unsigned(m), 'b');
+        // A cell written over the left half of an old wide cluster blanks
+        // its right half, which is written again unless the run covers it.
+        if (layout_[last - 1])
+            forceColumn_ = last + 1;
+        for (int j = c + 1; j <= last; ++j) {
+            layout_[j - 1] = 0;
+            if (!orow_[j - 1].SameBytes(n))
+                orow_[j - 1] = n;
+        }
+        repeatedUntil_ = last;
+        return m;
+    }
+    static size_t RepeatLength(unsigned m) { return m == 1 ? 3 : m < 10 ? 4 : m < 100 ? 5 : m < 1000 ? 6 : 7; }
 
     TUpdate& u_;
     const int r_, count_, width_;
@@ -606,6 +658,8 @@ private:
     // over, up to this column, are written again.
     int overhangUntil_ = 0;
     int sentUntil_ = 0; // the later of the two
+    // The cells up to this column were sent with REP.
+    int repeatedUntil_ = 0;
 };
 
 // Which rows can differ: after an update both buffers hold the same bytes

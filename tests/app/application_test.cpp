@@ -41,6 +41,7 @@ class AppOnPty : public ::testing::Test {
 protected:
     test::ScopedEnv term_{"TERM", "xterm-256color"};
     test::ScopedEnv lang_{"LANG", "C.UTF-8"};
+    test::ScopedEnv tmux_{"TMUX", nullptr};
 };
 
 TEST_F(AppOnPty, StartsTheTerminalAndDoneRestoresIt)
@@ -66,7 +67,8 @@ TEST_F(AppOnPty, StartsTheTerminalAndDoneRestoresIt)
     app->Redraw();
     const std::string out = pty.Drain();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
-    EXPECT_NE(out.find("░░░░"), std::string::npos);
+    // The desktop pattern: each row printed once and repeated (REP).
+    EXPECT_NE(out.find("░\x1b[79b"), std::string::npos);
 
     TObject::Free(app);
     sInformation = savedTitle;
@@ -174,7 +176,7 @@ TEST_F(AppOnPty, DosShellRunsTheShellOnTheRestoredTerminalAndComesBack)
     ASSERT_NE(left, std::string::npos);
     const size_t back = bytes.find("\x1b[?1049h", left);
     ASSERT_NE(back, std::string::npos);
-    EXPECT_NE(bytes.find("░░░░", back), std::string::npos);
+    EXPECT_NE(bytes.find("░\x1b[79b", back), std::string::npos); // the desktop drawn again
     struct sigaction intAfter {};
     sigaction(SIGINT, nullptr, &intAfter);
     EXPECT_EQ(intAfter.sa_handler, intBefore.sa_handler);

@@ -119,7 +119,9 @@ TmuxPane::TmuxPane(const std::string& program, const std::string& term, const st
            << "mv status.tmp status\n"
            << "exec sleep 600\n";
     script.close();
-    const std::string shell = options.jobControl ? "env -i PATH=/usr/bin:/bin PS1='$ ' bash --norc --noprofile -i"
+    // A shell with an empty environment still has TMUX, as every pane has:
+    // programs learn from it what tmux can show.
+    const std::string shell = options.jobControl ? "env -i PATH=/usr/bin:/bin TMUX=\"$TMUX\" PS1='$ ' bash --norc --noprofile -i"
                                                  : "sh " + dir_ + "/run.sh";
     Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "demo", "-x", std::to_string(options.columns), "-y",
           std::to_string(options.rows), shell});

@@ -78,6 +78,18 @@ TEST_P(TerminalProfiles, EnvironmentGivesTheRowsFeatures)
     EXPECT_EQ(KeyLetters(p), c.keys);
 }
 
+// REP for any narrow character on xterm, for ASCII only on tmux, whatever
+// TERM says inside it, and not at all where it is not known to work.
+TEST(TerminalProfile, RepeatIsUsedWhereTheTerminalRepeatsCorrectly)
+{
+    struct Case { const char* term; bool inTmux; TRepeatChars repeat; } cases[] = {
+        {"xterm-256color", false, rcAny}, {"xterm-256color", true, rcAscii}, {"tmux-256color", false, rcAscii},
+        {"screen-256color", true, rcNone}, {"vt100", false, rcNone},       {"linux", false, rcNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TerminalProfileFor(c.term, nullptr, true, c.inTmux).Repeat, c.repeat) << c.term << " " << c.inTmux;
+}
+
 const char* const XtermFeatures = "ARPEQF";
 const ProfileCase Cases[] = {
     // The families the driver has tables for.

@@ -375,6 +375,61 @@ TEST(TerminalDriver, UnderlineStylesSwitchOffBeforeTheOther)
     }
 }
 
+// A run of one narrow character is printed once and repeated with REP
+// where that is shorter, on the terminals that repeat it correctly: any
+// character on xterm, only ASCII on tmux, none on a vt100. Never a wide or
+// combined cluster, never across a change of rendition.
+TEST(TerminalDriver, RunsOfOneCharacterAreRepeated)
+{
+    struct Case {
+        const char* term;
+        std::u16string run; // written from column 0 of row 0, then "z"
+        std::string sent;   // from the first byte of the run to the "z"
+    } cases[] = {
+        {"xterm", std::u16string(60, u'='), "=\e[59bz"},
+        {"tmux-256color", std::u16string(60, u'='), "=\e[59bz"},
+        {"vt100", std::u16string(60, u'='), std::string(60, '=') + "z"},
+        {"xterm", u"=====", "=====z"},         // "\e[4b" is no shorter
+        {"xterm", u"======", "=\e[5bz"},
+        {"xterm", u"═══", "═\e[2bz"},
+        {"tmux", u"═══", "═══z"}, // tmux repeats only ASCII
+        {"xterm", u"中中中中", "中中中中z"},
+    };
+    ScopedEnv notInTmux("TMUX", nullptr);
+    for (const Case& c : cases) {
+        Screen s(c.term, "C.UTF-8", 70, 2);
+        s.Set(0, 1, u"x"); // wrap and rendition set, as in every later update
+        s.Update();
+        const int step = c.run[0] == u'\u4E2D' ? 2 : 1;
+        for (size_t i = 0; i < c.run.size(); ++i)
+            s.Set(int(i) * step, 0, c.run.substr(i, 1));
+        s.Set(int(c.run.size()) * step, 0, u"z");
+        const std::string out = s.Update();
+        const size_t z = out.find('z');
+        ASSERT_NE(std::string::npos, z) << Shown(out);
+        ASSERT_GE(z + 1, c.sent.size()) << Shown(out);
+        EXPECT_BYTES(c.sent, out.substr(z + 1 - c.sent.size(), c.sent.size())) << c.term << " " << Shown(out);
+    }
+    // Combined clusters are not repeated, and a run stops where the
+    // rendition changes; equal cells the terminal shows already at its end
+    // are left alone.
+    Screen s("xterm", "C.UTF-8", 30, 2);
+    s.Set(0, 1, u"x");
+    for (int x = 20; x < 30; ++x)
+        s.Set(x, 0, u"-", x < 26 ? 7 : 2);
+    s.Update();
+    for (int x = 0; x < 6; ++x)
+        s.Set(x, 0, u"e\u0301");
+    for (int x = 6; x < 20; ++x)
+        s.Set(x, 0, u"-", x < 12 ? 7 : 2);
+    for (int x = 20; x < 26; ++x)
+        s.Set(x, 0, u"-", 2);
+    std::string combined;
+    for (int i = 0; i < 6; ++i)
+        combined += "e\u0301";
+    EXPECT_BYTES(combined + "-\e[5b\e[32m-\e[13b\r", s.Update());
+}
+
 TEST(TerminalDriver, BlankRunsAreGathered)
 {
     Screen s("xterm", "C.UTF-8", 8, 1);
@@ -998,12 +1053,13 @@ TEST_P(ScrollBandCases, MovedRowsAreShiftedOnTheTerminal)
 INSTANTIATE_TEST_SUITE_P(
     Moves, ScrollBandCases,
     ::testing::Values(
-        // The whole screen up: one scroll, then the new last row.
-        ScrollCase{"WholeScreen", "xterm", "C.UTF-8", 10, 5, 0, 4, 1, 4, "\e[S\e[5Hzzzzzzzzzz\e[H"},
+        // The whole screen up: one scroll, then the new last row (one
+        // letter repeated, as xterm can).
+        ScrollCase{"WholeScreen", "xterm", "C.UTF-8", 10, 5, 0, 4, 1, 4, "\e[S\e[5Hz\e[9b\e[H"},
         // Between static rows: line 2 deleted, line 5 inserted, so rows
         // 3-5 move up and row 6 stays.
         ScrollCase{"BetweenStaticRows", "xterm", "C.UTF-8", 10, 6, 1, 4, 1, 4,
-                   "\e[2H\e[M\e[5H\e[L\rzzzzzzzzzz\e[H"},
+                   "\e[2H\e[M\e[5H\e[L\rz\e[9b\e[H"},
         // Down on a vt100: reverse index at the top of a scroll region.
         ScrollCase{"DownOnVt100", "vt100", "C", 10, 6, 2, 5, -1, 1, "\e[2;5r\r\n\eM\e[r\r\nzzzzzzzzzz\e[H"},
         // Up on the Linux console: deleted and inserted lines as well.
