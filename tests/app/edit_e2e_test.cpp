@@ -43,34 +43,6 @@ struct EditFiles {
 class EditPane : public TmuxPane {
 public:
     explicit EditPane(const EditFiles& f) : TmuxPane(f.launcher, "xterm-256color", "C.UTF-8") {}
-    bool Row(int y, const std::string& text, Screen* s)
-    {
-        return WaitFor([&](const Screen& r) { return r[size_t(y)].find(text) != std::string::npos; }, s);
-    }
-    // Some row shows text.
-    bool Shows(const std::string& text, Screen* s)
-    {
-        return WaitFor(
-            [&](const Screen& r) {
-                for (const std::string& row : r)
-                    if (row.find(text) != std::string::npos)
-                        return true;
-                return false;
-            },
-            s);
-    }
-    // No row shows text.
-    bool Gone(const std::string& text, Screen* s)
-    {
-        return WaitFor(
-            [&](const Screen& r) {
-                for (const std::string& row : r)
-                    if (row.find(text) != std::string::npos)
-                        return false;
-                return true;
-            },
-            s);
-    }
     // The first text row, trailing blanks and the border left out.
     bool Line(int y, const std::string& text, Screen* s)
     {
@@ -83,12 +55,12 @@ TEST(EditE2E, TypeUndoCopyPasteSaveAndQuit)
     EditFiles f("hello world\r\nsecond line\r\n");
     EditPane pane(f);
     Screen s;
-    ASSERT_TRUE(pane.Row(1, "notes.txt", &s)) << Dump(s);
-    ASSERT_TRUE(pane.Row(24, "F2 Save  F3 Open  Alt+F3 Close  Alt+X Exit", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(1, "notes.txt", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(24, "F2 Save  F3 Open  Alt+F3 Close  Alt+X Exit", &s)) << Dump(s);
     ASSERT_TRUE(pane.Line(2, "hello world", &s)) << Dump(s);
     pane.Keys({"X", "Y"});
     ASSERT_TRUE(pane.Line(2, "XYhello world", &s)) << Dump(s);
-    ASSERT_TRUE(pane.Row(23, "*═════ 1:3 ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(23, "*═════ 1:3 ", &s)) << Dump(s);
     pane.Keys({"M-BSpace"}); // the typing run goes back in one step
     ASSERT_TRUE(pane.Line(2, "hello world", &s)) << Dump(s);
     pane.Keys({"S-Right", "S-Right", "S-Right", "S-Right", "S-Right", "C-IC", "End", "S-IC"});
@@ -96,7 +68,7 @@ TEST(EditE2E, TypeUndoCopyPasteSaveAndQuit)
     pane.Keys({"Down", "Home", "S-IC"});
     ASSERT_TRUE(pane.Line(3, "hellosecond line", &s)) << Dump(s);
     pane.Keys({"F2"});
-    ASSERT_TRUE(pane.Row(23, "╚═══════ 2:6 ", &s)) << Dump(s); // saved: no mark
+    ASSERT_TRUE(pane.RowShows(23, "╚═══════ 2:6 ", &s)) << Dump(s); // saved: no mark
     pane.Keys({"M-x"});
     EXPECT_EQ(pane.ExitStatus(), 0);
     pane.ExpectSettingsKept();
@@ -135,14 +107,14 @@ TEST(EditE2E, FindAndGotoLineDialogs)
     ASSERT_TRUE(pane.Shows("Text to find", &s)) << Dump(s);
     pane.Type("gamma");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Row(23, " 2:11 ", &s)) << Dump(s); // the match selected, the caret after it
+    ASSERT_TRUE(pane.RowShows(23, " 2:11 ", &s)) << Dump(s); // the match selected, the caret after it
     pane.Keys({"C-l"});
-    ASSERT_TRUE(pane.Row(23, " 3:6 ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(23, " 3:6 ", &s)) << Dump(s);
     pane.Keys({"M-s", "g"});
     ASSERT_TRUE(pane.Shows("Line number", &s)) << Dump(s);
     pane.Type("1");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Row(23, " 1:1 ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(23, " 1:1 ", &s)) << Dump(s);
     pane.Keys({"M-x"});
     EXPECT_EQ(pane.ExitStatus(), 0);
 }
@@ -165,13 +137,13 @@ TEST(EditE2E, OpenAndSaveAsThroughTheFileDialog)
     ASSERT_TRUE(pane.Shows("Open file", &s)) << Dump(s);
     pane.Type(f.dir + "/other.txt");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Row(1, "other.txt ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(1, "other.txt ", &s)) << Dump(s);
     ASSERT_TRUE(pane.Line(2, "other", &s)) << Dump(s);
     pane.Keys({"X", "M-f", "a"});
     ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
     pane.Type(f.dir + "/copy.txt");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Row(1, "copy.txt ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(1, "copy.txt ", &s)) << Dump(s);
     // Save as over a file that exists asks first; No keeps it.
     pane.Keys({"M-f", "a"});
     ASSERT_TRUE(pane.Shows("Save file as", &s)) << Dump(s);
@@ -182,7 +154,7 @@ TEST(EditE2E, OpenAndSaveAsThroughTheFileDialog)
     ASSERT_TRUE(pane.Gone("Replace it?", &s)) << Dump(s);
     pane.Keys({"Escape", "Escape"}); // a lone Esc waits for a key it may prefix
     ASSERT_TRUE(pane.Gone("Save file as", &s)) << Dump(s);
-    ASSERT_TRUE(pane.Row(1, "copy.txt ", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(1, "copy.txt ", &s)) << Dump(s);
     pane.Keys({"M-x"});
     EXPECT_EQ(pane.ExitStatus(), 0);
     EXPECT_EQ(ReadFile(f.dir + "/copy.txt"), "Xother\n");

@@ -20,23 +20,6 @@ class InputsPane : public TmuxPane {
 public:
     InputsPane() : TmuxPane(KORVANE_INPUTS_PATH, "xterm-256color", "C.UTF-8") {}
 
-    // The pane shows text on row y.
-    bool Shows(int y, const std::string& text, Screen* s)
-    {
-        return WaitFor([&](const Screen& r) { return r[size_t(y)].find(text) != std::string::npos; }, s);
-    }
-    // No row shows text.
-    bool Gone(const std::string& text, Screen* s)
-    {
-        return WaitFor(
-            [&](const Screen& r) {
-                for (const std::string& row : r)
-                    if (row.find(text) != std::string::npos)
-                        return false;
-                return true;
-            },
-            s);
-    }
     void Quit()
     {
         Keys({"M-x"});
@@ -61,14 +44,14 @@ TEST(InputsE2E, RangeLineRefusesFiveHundredAndEscStillCancels)
 {
     InputsPane pane;
     Screen s;
-    ASSERT_TRUE(pane.Shows(24, "F2 Range  F3 History  F4 Input box  Alt-X Exit", &s)) << Dump(s);
-    ASSERT_TRUE(pane.Shows(kRangeResult, "Range:", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(24, "F2 Range  F3 History  F4 Input box  Alt-X Exit", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kRangeResult, "Range:", &s)) << Dump(s);
 
     pane.Keys({"F2"});
-    ASSERT_TRUE(pane.Shows(kDialogTop, "Range", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kDialogTop, "Range", &s)) << Dump(s);
     pane.Type("500");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Shows(10, "Value not in the range 1 to 100", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(10, "Value not in the range 1 to 100", &s)) << Dump(s);
     EXPECT_NE(s[8].find("Error"), std::string::npos) << Dump(s);
     // Its OK button closes the error box; the dialog stays with the text.
     pane.Keys({"Enter"});
@@ -79,15 +62,15 @@ TEST(InputsE2E, RangeLineRefusesFiveHundredAndEscStillCancels)
 
     // Esc still cancels.
     pane.Keys({"Escape", "Escape"});
-    ASSERT_TRUE(pane.Shows(kRangeResult, "Range: Cancel 500 0", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kRangeResult, "Range: Cancel 500 0", &s)) << Dump(s);
     EXPECT_EQ(s[kDialogTop].find("Range"), std::string::npos) << Dump(s);
 
     // A number within the range is taken.
     pane.Keys({"F2"});
-    ASSERT_TRUE(pane.Shows(kDialogTop, "Range", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kDialogTop, "Range", &s)) << Dump(s);
     pane.Type("50");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Shows(kRangeResult, "Range: OK 50 0", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kRangeResult, "Range: OK 50 0", &s)) << Dump(s);
     pane.Quit();
 }
 
@@ -95,16 +78,16 @@ TEST(InputsE2E, NumericLineKeepsTheFocusNamingItsLabel)
 {
     InputsPane pane;
     Screen s;
-    ASSERT_TRUE(pane.Shows(kRangeResult, "Range:", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kRangeResult, "Range:", &s)) << Dump(s);
     pane.Keys({"F2"});
-    ASSERT_TRUE(pane.Shows(kDialogTop, "Range", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kDialogTop, "Range", &s)) << Dump(s);
     // Into the numeric line, whose "0" is all selected: letters and a minus
     // sign are not taken, digits are.
     pane.Type("7");
     pane.Keys({"Tab"});
     pane.Type("x-11");
     pane.Keys({"Tab"});
-    ASSERT_TRUE(pane.Shows(11, "Value not within range 0 to 10", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(11, "Value not within range 0 to 10", &s)) << Dump(s);
     EXPECT_NE(s[10].find("\"Count (0-10)\""), std::string::npos) << Dump(s);
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.Gone("Value not within range", &s)) << Dump(s);
@@ -112,7 +95,7 @@ TEST(InputsE2E, NumericLineKeepsTheFocusNamingItsLabel)
     // The focus stayed: what is typed now replaces the selected "11".
     pane.Type("9");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Shows(kRangeResult, "Range: OK 7 9", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kRangeResult, "Range: OK 7 9", &s)) << Dump(s);
     pane.Quit();
 }
 
@@ -120,14 +103,14 @@ TEST(InputsE2E, HistoryRemembersThreeTextsAcrossThreeRuns)
 {
     InputsPane pane;
     Screen s;
-    ASSERT_TRUE(pane.Shows(kHistoryResult, "History:", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryResult, "History:", &s)) << Dump(s);
 
     // An empty list opens and closes cleanly.
     pane.Keys({"F3"});
-    ASSERT_TRUE(pane.Shows(kHistoryTop, "History", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryTop, "History", &s)) << Dump(s);
     const Screen dialog = s;
     pane.Keys({"Down"});
-    ASSERT_TRUE(pane.Shows(kHistoryTop + 1, "╔═[■]═══", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryTop + 1, "╔═[■]═══", &s)) << Dump(s);
     pane.Keys({"Enter"});
     ASSERT_TRUE(pane.WaitFor([&](const Screen& r) { return r == dialog; }, &s)) << Dump(s);
 
@@ -135,38 +118,38 @@ TEST(InputsE2E, HistoryRemembersThreeTextsAcrossThreeRuns)
     for (const char* t : texts) {
         if (t != texts[0]) {
             pane.Keys({"F3"});
-            ASSERT_TRUE(pane.Shows(kHistoryTop, "History", &s)) << Dump(s);
+            ASSERT_TRUE(pane.RowShows(kHistoryTop, "History", &s)) << Dump(s);
         }
         pane.Type(t);
         pane.Keys({"Enter"});
-        ASSERT_TRUE(pane.Shows(kHistoryResult, std::string("History: OK ") + t, &s)) << Dump(s);
+        ASSERT_TRUE(pane.RowShows(kHistoryResult, std::string("History: OK ") + t, &s)) << Dump(s);
     }
 
     // The fourth run: Down lists them newest first; Enter gives back the
     // focused one, one below the newest.
     pane.Keys({"F3"});
-    ASSERT_TRUE(pane.Shows(kHistoryTop, "History", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryTop, "History", &s)) << Dump(s);
     pane.Keys({"Down"});
-    ASSERT_TRUE(pane.Shows(kNameRow, "║ gamma", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kNameRow, "║ gamma", &s)) << Dump(s);
     EXPECT_NE(s[kNameRow + 1].find("║ beta"), std::string::npos) << Dump(s);
     EXPECT_NE(s[kNameRow + 2].find("║ alpha"), std::string::npos) << Dump(s);
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Shows(kNameRow, "Name   beta", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kNameRow, "Name   beta", &s)) << Dump(s);
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Shows(kHistoryResult, "History: OK beta", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryResult, "History: OK beta", &s)) << Dump(s);
 
     // A click on the icon opens the list too (beta is now the newest), and
     // a double click on an entry chooses it.
     pane.Keys({"F3"});
-    ASSERT_TRUE(pane.Shows(kHistoryTop, "History", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryTop, "History", &s)) << Dump(s);
     pane.Click(56, kNameRow + 1); // the arrow of the icon
-    ASSERT_TRUE(pane.Shows(kNameRow, "║ beta", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kNameRow, "║ beta", &s)) << Dump(s);
     EXPECT_NE(s[kNameRow + 1].find("║ gamma"), std::string::npos) << Dump(s);
     pane.Click(26, kNameRow + 3); // on "alpha"
     pane.Click(26, kNameRow + 3);
-    ASSERT_TRUE(pane.Shows(kNameRow, "Name   alpha", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kNameRow, "Name   alpha", &s)) << Dump(s);
     pane.Keys({"Escape", "Escape"});
-    ASSERT_TRUE(pane.Shows(kHistoryResult, "History: Cancel alpha", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kHistoryResult, "History: Cancel alpha", &s)) << Dump(s);
     pane.Quit();
 }
 
@@ -174,20 +157,20 @@ TEST(InputsE2E, InputBoxReturnsTheEditedTextAndKeepsItOnEscEsc)
 {
     InputsPane pane;
     Screen s;
-    ASSERT_TRUE(pane.Shows(kBoxResult, "Input box:", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kBoxResult, "Input box:", &s)) << Dump(s);
     pane.Keys({"F4"});
-    ASSERT_TRUE(pane.Shows(kBoxLine, "Text  first", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kBoxLine, "Text  first", &s)) << Dump(s);
     EXPECT_NE(s[kBoxTop].find("Input box"), std::string::npos) << Dump(s);
     pane.Type("hello");
     pane.Keys({"Enter"});
-    ASSERT_TRUE(pane.Shows(kBoxResult, "Input box: OK hello", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kBoxResult, "Input box: OK hello", &s)) << Dump(s);
 
     pane.Keys({"F4"});
-    ASSERT_TRUE(pane.Shows(kBoxLine, "Text  hello", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kBoxLine, "Text  hello", &s)) << Dump(s);
     pane.Type("xyz");
-    ASSERT_TRUE(pane.Shows(kBoxLine, "Text  xyz", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kBoxLine, "Text  xyz", &s)) << Dump(s);
     pane.Keys({"Escape", "Escape"});
-    ASSERT_TRUE(pane.Shows(kBoxResult, "Input box: Cancel hello", &s)) << Dump(s);
+    ASSERT_TRUE(pane.RowShows(kBoxResult, "Input box: Cancel hello", &s)) << Dump(s);
     EXPECT_EQ(s[kBoxLine].find("Text"), std::string::npos) << Dump(s);
     pane.Quit();
 }

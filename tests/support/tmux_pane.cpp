@@ -184,16 +184,31 @@ bool TmuxPane::WaitForRow(int y, const std::string& text, Screen* last)
     return WaitFor([&](const Screen& s) { return s[size_t(y)] == text; }, last);
 }
 
+namespace {
+
+bool AnyRowHas(const Screen& s, const std::string& text)
+{
+    for (const std::string& row : s)
+        if (row.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TmuxPane::Shows(const std::string& text, Screen* last)
 {
-    return WaitFor(
-        [&](const Screen& s) {
-            for (const std::string& row : s)
-                if (row.find(text) != std::string::npos)
-                    return true;
-            return false;
-        },
-        last);
+    return WaitFor([&](const Screen& s) { return AnyRowHas(s, text); }, last);
+}
+
+bool TmuxPane::RowShows(int y, const std::string& text, Screen* last)
+{
+    return WaitFor([&](const Screen& s) { return s[size_t(y)].find(text) != std::string::npos; }, last);
+}
+
+bool TmuxPane::Gone(const std::string& text, Screen* last)
+{
+    return WaitFor([&](const Screen& s) { return !AnyRowHas(s, text); }, last);
 }
 
 void TmuxPane::Keys(std::initializer_list<std::string> keys) { Keys(std::vector<std::string>(keys)); }

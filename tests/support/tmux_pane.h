@@ -66,6 +66,10 @@ public:
     bool WaitForRow(int y, const std::string& text, Screen* last = nullptr);
     // Polls until some row holds text.
     bool Shows(const std::string& text, Screen* last = nullptr);
+    // Polls until row y shows text somewhere in it.
+    bool RowShows(int y, const std::string& text, Screen* last = nullptr);
+    // Polls until no row shows text.
+    bool Gone(const std::string& text, Screen* last = nullptr);
 
     // Keys by tmux's names.
     void Keys(std::initializer_list<std::string> keys);
