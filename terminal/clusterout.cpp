@@ -129,7 +129,7 @@ bool AppendUtf8Cluster(TOut& out, std::u16string_view text)
     while (sent.size() > 1 && sent.back() == 0x200D)
         sent.remove_suffix(1);
     AppendUtf8To(out, sent);
-    const bool marksCombine = TerminalTable == ttXterm;
+    const bool marksCombine = TerminalProfile().MarksCombine;
     if (marksCombine && text.size() >= 2 && !U16_IS_SURROGATE(text[0]) && !IsZeroWidthCodePoint(text[0])) {
         // A character with the common combining accents
         // (U+0300..U+036F, all nonspacing): certain.
@@ -231,7 +231,7 @@ bool UncertainCell(const TEnhancedVideoCell& cell)
         const char16_t unit = cell.FirstUnit();
         return unit >= 0x300 && !U16_IS_SURROGATE(unit) && IsZeroWidthCodePoint(unit);
     }
-    return ClusterWidthUncertain(cell.TextView(), TerminalTable == ttXterm);
+    return ClusterWidthUncertain(cell.TextView(), TerminalProfile().MarksCombine);
 }
 
 } // namespace korvane::output

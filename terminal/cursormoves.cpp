@@ -6,9 +6,8 @@
 
 namespace korvane::output {
 
-// The xterm family and the Linux console move to an absolute row (VPA) or
-// column (CHA) alone.
-bool AbsoluteRowAndColumn() { return TerminalTable == ttXterm || TerminalTable == ttLinux; }
+// Where the terminal moves to an absolute row (VPA) or column (CHA) alone.
+bool AbsoluteRowAndColumn() { return TerminalProfile().AbsoluteMoves; }
 
 // Cursor movement between 1-based positions, the shortest of: CR LF, an
 // absolute position (CUP, row alone for the first column, "\e[H" for home),

@@ -168,6 +168,14 @@ TTerminalProfile TerminalProfileFor(const char* term, const char* colorTerm, boo
     p.Keys = row.Keys;
     p.ColourDepth = DepthFor(p.Term, p.ColorTerm);
     p.ClipboardWrites = p.Table == ttXterm;
+    p.AbsoluteMoves = p.Table == ttXterm || p.Table == ttLinux;
+    p.ScrollCommands = p.Table == ttXterm;
+    p.LineEditing = p.Table == ttXterm || p.Table == ttLinux;
+    p.MarginsRequest = p.Table == ttXterm;
+    p.MarksCombine = p.Table == ttXterm;
+    p.PlainCursorShow = p.Table == ttXterm;
+    p.ScoConsole = p.Table == ttCons;
+    p.Cp437Font = p.Table == ttLinux;
     // Emulators that set TERM to xterm's name may name themselves in
     // COLORTERM; their mouse tracking is theirs.
     if (f & tfMouseByColorterm)

@@ -130,6 +130,15 @@ struct TTerminalProfile {
     bool CursorAddressing = true;
     bool TabStopsEvery8 = false; // HT can stand in for moves to such a stop
     TRepeatChars Repeat = rcNone;  // what REP can stand in for
+    // Encodings the screen driver may choose, by the row's sequence table.
+    bool AbsoluteMoves = false;    // VPA and CHA move to a row or a column alone
+    bool ScrollCommands = false;   // SU and SD scroll a region without moving the cursor
+    bool LineEditing = false;      // IL and DL shift the rows of a full-width band
+    bool MarginsRequest = false;   // left and right margins (mode 69) usable once confirmed
+    bool MarksCombine = false;     // a letter and its nonspacing marks take the letter's width
+    bool PlainCursorShow = false;  // "\e[?25h" shows the cursor without touching its blinking
+    bool ScoConsole = false;       // the SCO console: its own way of writing the last cell
+    bool Cp437Font = false;        // single-byte output selects the console's CP437 font
     TBrightColours Bright = bcBold;
     TColourDepth ColourDepth = cd16;
     TMouseTracking Mouse = mtNone;

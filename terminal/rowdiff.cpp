@@ -279,7 +279,8 @@ void AppendRegionScroll(TOut& out, const TScrollBand& b, int& x, int& y)
         AppendNumber(out, unsigned(b.RegionBottom()));
         out += 'r';
     }
-    if (TerminalTable == ttXterm) {
+    const bool scrollCommands = TerminalProfile().ScrollCommands;
+    if (scrollCommands) {
         AppendControl(out, n, b.Shift > 0 ? 'S' : 'T');
     } else {
         // The scroll region put the cursor home.
@@ -296,7 +297,7 @@ void AppendRegionScroll(TOut& out, const TScrollBand& b, int& x, int& y)
         out += "\e[?69l";
     if (region || margins) {
         x = y = 1;
-    } else if (TerminalTable != ttXterm) {
+    } else if (!scrollCommands) {
         x = 1; // indexed at the bottom or the top
         y = b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1;
     }
@@ -340,7 +341,7 @@ void AppendScroll(TUpdate& u, const TScrollBand& b)
     int x = known.x, y = known.y;
     AppendRegionScroll(region, b, x, y);
     AppendMove(region, x, y, 1, first);
-    if (b.Left == 0 && b.Right == ScreenWidth && (TerminalTable == ttXterm || TerminalTable == ttLinux)) {
+    if (b.Left == 0 && b.Right == ScreenWidth && TerminalProfile().LineEditing) {
         TOut lines;
         const int row = AppendLineScroll(lines, b);
         AppendMove(lines, -1, row, 1, first);
@@ -399,8 +400,9 @@ void ScrollMovedBands(TUpdate& u)
     const int width = ScreenWidth, height = ScreenHeight;
     const TEnhancedVideoCell* nb = EnhancedVideoBuf.data();
     const TEnhancedVideoCell* ob = OldEnhancedVideoBuf.data();
-    const bool margins = TerminalTable == ttXterm && marginAnswer != 0;
-    scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, TerminalTable == ttXterm,
+    const TTerminalProfile& profile = TerminalProfile();
+    const bool margins = profile.MarginsRequest && marginAnswer != 0;
+    scrollFinder.Find(nb, ob, width, height, rowChanged.data(), oldLayout.data(), margins, profile.MarksCombine,
                       shownSignatures.data(), shownSignatureKnown.data(), scrollBands);
     for (const TScrollBand& b : scrollBands) {
         AppendScroll(u, b);

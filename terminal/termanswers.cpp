@@ -76,7 +76,11 @@ void ForgetLearnedModes() { kittyPushed = focusReportsOn = false; }
 void TerminalModeAnswer(unsigned mode, unsigned state) { TerminalProfileModeAnswer(mode, state); }
 
 bool SynchronizedOutput() { return TerminalProfile().SynchronizedOutput; }
-bool LeftRightMarginsUsable() { return TerminalProfile().LeftRightMargins != 0 && TerminalTable == ttXterm; }
+bool LeftRightMarginsUsable()
+{
+    const TTerminalProfile& profile = TerminalProfile();
+    return profile.LeftRightMargins != 0 && profile.MarginsRequest;
+}
 
 void DecodeTerminalAnswer()
 {

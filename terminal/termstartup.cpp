@@ -81,7 +81,7 @@ void RegisterEmergencyRestore()
     bytes += Cap(capExitLineDrawing);
     bytes += Cap(capCursorHome);
     // Shown, its blinking left as the user's settings have it.
-    if (TerminalTable == ttXterm) {
+    if (TerminalProfile().PlainCursorShow) {
         bytes += "\e[?25h";
     } else {
         bytes += Cap(capCursorNormal);
@@ -133,10 +133,10 @@ void DriverInit()
     BrightViaHighCodes = profile.Bright == bcHighCodes;
     BrightViaBold = profile.Bright == bcBold;
     OutputColourDepth = profile.ColourDepth;
-    if (TerminalTable == ttCons)
+    if (profile.ScoConsole)
         TerminalKind = tmCons;
     if (TerminalKind != tmConsoleDevice && OutputCodePage != cpUtf8) {
-        if (TerminalTable == ttLinux) {
+        if (profile.Cp437Font) {
             TermWrite("\e%@\e(U\e[3h");
             OutputCodePage = 437;
         } else {
@@ -222,7 +222,7 @@ void DriverDone()
             out += kPasteOff;
         out += UnlearnBytes();
         out += Cap(capExitAltScreen);
-        if (TerminalTable == ttLinux && OutputCodePage != cpUtf8)
+        if (TerminalProfile().Cp437Font && OutputCodePage != cpUtf8)
             out += "\e(K";
         TermWrite(out);
     }

@@ -151,6 +151,34 @@ TEST(TerminalProfileTable, RowsAreReachableAndNamedOnce)
     }
 }
 
+// The encodings the screen driver may choose follow the row's sequence
+// table: the xterm family has them all, the Linux console its own share,
+// vt100 and the SCO console none of the xterm ones.
+TEST(TerminalProfileTable, EncodingFeaturesFollowTheSequenceTable)
+{
+    struct {
+        const char* term;
+        bool absolute, scrollCommands, lineEditing, margins, marks, plainCursor, sco, cp437;
+    } cases[] = {
+        {"xterm-256color", true, true, true, true, true, true, false, false},
+        {"tmux-256color", true, true, true, true, true, true, false, false},
+        {"linux", true, false, true, false, false, false, false, true},
+        {"vt100", false, false, false, false, false, false, false, false},
+        {"cons25", false, false, false, false, false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        const TTerminalProfile p = TerminalProfileFor(c.term);
+        EXPECT_EQ(p.AbsoluteMoves, c.absolute) << c.term;
+        EXPECT_EQ(p.ScrollCommands, c.scrollCommands) << c.term;
+        EXPECT_EQ(p.LineEditing, c.lineEditing) << c.term;
+        EXPECT_EQ(p.MarginsRequest, c.margins) << c.term;
+        EXPECT_EQ(p.MarksCombine, c.marks) << c.term;
+        EXPECT_EQ(p.PlainCursorShow, c.plainCursor) << c.term;
+        EXPECT_EQ(p.ScoConsole, c.sco) << c.term;
+        EXPECT_EQ(p.Cp437Font, c.cp437) << c.term;
+    }
+}
+
 // The profile in force is built from the environment once, keeps the
 // terminal's answers while the environment stays, and is built afresh (the
 // answers forgotten) when TERM, COLORTERM or the locale change.
