@@ -26,14 +26,6 @@ using namespace korvane::test;
 
 namespace {
 
-TUnicodeStringCollection* Strings(std::initializer_list<const char16_t*> texts)
-{
-    auto* c = new TUnicodeStringCollection(4, 4);
-    for (const char16_t* t : texts)
-        c->AtInsert(c->Count, t);
-    return c;
-}
-
 TCheckBoxes* Boxes(int y) { return new TCheckBoxes(TRect(1, y, 20, y + 3), NewSItem(u"a", NewSItem(u"b", NewSItem(u"c", nullptr)))); }
 TRadioButtons* Radios(int y) { return new TRadioButtons(TRect(1, y, 20, y + 3), NewSItem(u"x", NewSItem(u"y", NewSItem(u"z", nullptr)))); }
 TInputLine* Line(int y) { return new TInputLine(TRect(1, y, 30, y + 1), 60); }

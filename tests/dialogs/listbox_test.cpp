@@ -18,14 +18,6 @@ using namespace korvane::test;
 
 namespace {
 
-TUnicodeStringCollection* Strings(std::initializer_list<const char16_t*> texts)
-{
-    auto* c = new TUnicodeStringCollection(4, 4);
-    for (const char16_t* t : texts)
-        c->AtInsert(c->Count, t);
-    return c;
-}
-
 std::u16string Numbered(int i)
 {
     std::string s = "s" + std::to_string(i);

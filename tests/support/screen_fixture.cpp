@@ -135,6 +135,14 @@ void TextView::Draw()
     }
 }
 
+TUnicodeStringCollection* Strings(std::initializer_list<const char16_t*> texts)
+{
+    auto* c = new TUnicodeStringCollection(4, 4);
+    for (const char16_t* t : texts)
+        c->AtInsert(c->Count, t);
+    return c;
+}
+
 TEvent KeyDown(uint16_t keyCode, uint8_t shift)
 {
     TEvent e;

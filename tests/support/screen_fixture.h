@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "drivers/event.h"
+#include "objects/stringcollection.h"
 #include "terminal/video.h"
 #include "views/commandset.h"
 #include "views/group.h"
@@ -94,6 +95,9 @@ struct CommandStateGuard {
         CommandSetChanged = changed;
     }
 };
+
+// A new string collection holding texts in this order (not sorted).
+TUnicodeStringCollection* Strings(std::initializer_list<const char16_t*> texts);
 
 // Event builders.
 // A key as the keyboard delivers it: a code given as a bare character (no
