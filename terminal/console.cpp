@@ -6,9 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-namespace korvane {
+#include "terminal/consoleaccess.h"
 
-int ConsoleNumber = -1;
+namespace korvane {
 
 namespace {
 
@@ -25,6 +25,16 @@ pid_t SysGetSid(pid_t pid) { return ::getsid(pid); }
 constexpr TConsoleSystem RealSystem{
     "/proc", "/dev/vcsa", "/dev/tty", SysGetPid, SysOpen, SysClose, SysDup2, SysTtyName, SysIoctl, SysPRead, SysPWrite, SysGetSid,
 };
+
+// The console side's settings, nothing run-time: the console the program
+// runs on (found once at program start, and what it was found to be) and
+// the system calls, a test seam. ResetConsoleState puts both back.
+struct TConsoleState {
+    int Number = -1;
+    int FoundNumber = -1;
+    TConsoleSystem System = RealSystem;
+};
+TConsoleState Cs;
 
 // The first line of ProcRoot/<pid>/stat, without its line end.
 bool ReadStatLine(pid_t pid, std::string& line)
@@ -50,7 +60,8 @@ bool ReadStatLine(pid_t pid, std::string& line)
 
 } // namespace
 
-TConsoleSystem ConsoleSystem = RealSystem;
+int& ConsoleNumber = Cs.Number;
+TConsoleSystem& ConsoleSystem = Cs.System;
 
 const TConsoleSystem& RealConsoleSystem() { return RealSystem; }
 
@@ -116,9 +127,16 @@ int DetectConsoleNumber(pid_t pid)
 namespace {
 
 struct TDetectAtStart {
-    TDetectAtStart() { ConsoleNumber = DetectConsoleNumber(ConsoleSystem.GetPid()); }
+    TDetectAtStart() { Cs.Number = Cs.FoundNumber = DetectConsoleNumber(Cs.System.GetPid()); }
 } detectAtStart;
 
 } // namespace
+
+void ResetConsoleState()
+{
+    Cs.Number = Cs.FoundNumber;
+    Cs.System = RealSystem;
+    ConsoleAccessSystem = RealConsoleAccessSystem();
+}
 
 } // namespace korvane

@@ -18,7 +18,7 @@
 namespace korvane {
 
 // The console number 0-63, or -1 when not on a virtual console.
-extern int ConsoleNumber;
+extern int& ConsoleNumber;
 
 struct TConsoleSystem {
     const char* ProcRoot;     // "/proc": stat lines are ProcRoot/<pid>/stat
@@ -39,8 +39,11 @@ struct TConsoleSystem {
     pid_t (*GetSid)(pid_t Pid);
 };
 
-extern TConsoleSystem ConsoleSystem;
+extern TConsoleSystem& ConsoleSystem;
 const TConsoleSystem& RealConsoleSystem();
+// ConsoleNumber as found at program start, and the real ConsoleSystem and
+// ConsoleAccessSystem (consoleaccess.h) back: for tests.
+void ResetConsoleState();
 
 // One stat line ("pid (comm) state ppid pgrp session tty_nr ..."), parsed
 // from its end backwards so that a command name with spaces, digits or

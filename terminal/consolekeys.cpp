@@ -42,13 +42,45 @@ const uint8_t EscTables[KeymapEscEntries] = {0, 1, 2, 4, 8}; // plain, Shift, Al
 constexpr uint8_t EscKey = 1;
 constexpr uint16_t EscValue = K(KT_FN, EscFunctionString);
 
-TPatchEntry patch[KeymapPatchEntries];
-TEscEntry esc[KeymapEscEntries];
-kbsentry foundString, patchString;
-bool haveFoundString = false;
-int foundMeta = 0;
-bool haveFoundMeta = false;
-bool keymapSaved = false;
+// The console keyboard's state: all of it run-time state (what was found
+// at start-up and what the switching does), none of it a setting. The
+// keymap part is begun anew by every ConsoleSaveKeymap, the switching part
+// by every ConsoleStartSwitching; ResetConsoleKeys puts all of it back as
+// at program start. The switching handler reads and writes it: plain
+// data and sig_atomic_t flags only.
+struct TConsoleKeysState {
+    // Keymap.
+    TPatchEntry Patch[KeymapPatchEntries] = {};
+    TEscEntry Esc[KeymapEscEntries] = {};
+    kbsentry FoundString{}, PatchString{};
+    bool HaveFoundString = false;
+    int FoundMeta = 0;
+    bool HaveFoundMeta = false;
+    bool KeymapSaved = false;
+    // Switching.
+    bool Switching = false;
+    vt_mode FoundVtMode{};
+    struct sigaction FoundAction{};
+    volatile sig_atomic_t Released = 0;
+    volatile sig_atomic_t RedrawPending = 0;
+    volatile sig_atomic_t DiscardPending = 0;
+};
+TConsoleKeysState Ck;
+
+TPatchEntry (&patch)[KeymapPatchEntries] = Ck.Patch;
+TEscEntry (&esc)[KeymapEscEntries] = Ck.Esc;
+kbsentry& foundString = Ck.FoundString;
+kbsentry& patchString = Ck.PatchString;
+bool& haveFoundString = Ck.HaveFoundString;
+int& foundMeta = Ck.FoundMeta;
+bool& haveFoundMeta = Ck.HaveFoundMeta;
+bool& keymapSaved = Ck.KeymapSaved;
+bool& switching = Ck.Switching;
+vt_mode& foundVtMode = Ck.FoundVtMode;
+struct sigaction& foundAction = Ck.FoundAction;
+volatile sig_atomic_t& released = Ck.Released;
+volatile sig_atomic_t& redrawPending = Ck.RedrawPending;
+volatile sig_atomic_t& discardPending = Ck.DiscardPending;
 
 bool GetEntry(uint8_t table, uint8_t key, uint16_t& value)
 {
@@ -105,13 +137,6 @@ void RestoreFound()
 }
 
 // ---- Switching -------------------------------------------------------------------------
-
-bool switching = false;
-vt_mode foundVtMode{};
-struct sigaction foundAction{};
-volatile sig_atomic_t released = 0;
-volatile sig_atomic_t redrawPending = 0;
-volatile sig_atomic_t discardPending = 0;
 
 // Only the kernel asks for a switch: a SIGUSR1 that any process of the
 // user can send (kill, sigqueue, tgkill: a code of 0 or below) would flip
@@ -246,6 +271,16 @@ void ConsoleStopSwitching()
 }
 
 bool ConsoleReleased() { return released != 0; }
+
+void ResetConsoleKeys()
+{
+    // The handler goes first, so that nothing runs on the state while it
+    // is put back; the console itself is not asked (the keyboard's stop
+    // does that, through whatever ConsoleSystem is then).
+    if (switching)
+        sigaction(SIGUSR1, &foundAction, nullptr);
+    Ck = TConsoleKeysState{};
+}
 
 bool ConsoleKeysService()
 {

@@ -53,6 +53,10 @@ void ConsoleStartSwitching();
 void ConsoleStopSwitching();
 // True while the program's console has been switched away from.
 bool ConsoleReleased();
+// Puts the console keyboard's state back as at program start (for tests,
+// with the keyboard's reset): the SIGUSR1 disposition found, when
+// switching was on, and nothing saved. Makes no console calls.
+void ResetConsoleKeys();
 
 // Main-thread part of a switch: runs the full redraw asked for by an
 // acquire (when the screen is started and not locked) and answers true

@@ -18,10 +18,21 @@ bool LibraryWait(int timeoutMs)
 }
 
 const TGpmLibrary RealLibrary{Gpm_Open, Gpm_Close, Gpm_GetEvent, Gpm_GetSnapshot, LibraryWait};
-TGpmLibrary library = RealLibrary;
 
-bool connected = false;
-TMouseEvent last{};
+// The gpm side's state. The library calls are a setting (a test puts a
+// fake daemon there, SetGpmLibrary); the connection and the last pointer
+// state are run-time state, begun anew by every GpmOpen that connects.
+// ResetGpmState puts both back as at program start.
+struct TGpmState {
+    TGpmLibrary Library = RealLibrary;
+    bool Connected = false;
+    TMouseEvent Last{};
+};
+TGpmState Gs;
+
+TGpmLibrary& library = Gs.Library;
+bool& connected = Gs.Connected;
+TMouseEvent& last = Gs.Last;
 
 // Events waiting when the button count is asked for are dropped, but never
 // more than this many: a daemon that keeps sending cannot hold the
@@ -48,6 +59,12 @@ void SetGpmLibrary(const TGpmLibrary* lib)
     library = lib ? *lib : RealLibrary;
     connected = false;
     last = TMouseEvent{};
+}
+
+void ResetGpmState()
+{
+    GpmClose();
+    Gs = TGpmState{};
 }
 
 bool GpmOpen()

@@ -22,8 +22,11 @@ struct TGpmLibrary {
     // an event (or the end) is waiting.
     bool (*Wait)(int TimeoutMs);
 };
-// nullptr puts libgpm back.
+// nullptr puts libgpm back. The connection is forgotten, not closed.
 void SetGpmLibrary(const TGpmLibrary* Library);
+// Closes the connection and puts libgpm back: the gpm side as at program
+// start (for tests, with the mouse's reset).
+void ResetGpmState();
 
 // The events the connection asks for: move, drag, press, release.
 constexpr unsigned short GpmEventMask = GPM_MOVE | GPM_DRAG | GPM_DOWN | GPM_UP;

@@ -20,6 +20,7 @@
 #include "terminal/sequencetree.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
+#include "terminal/wakeup.h"
 
 namespace korvane {
 
@@ -36,19 +37,41 @@ struct TPrefixWait {
     int64_t escSince = 0;          // when the ESC came
 };
 
-// The keyboard's state in one object: the settings an application may
-// change (the names in keyboard.h refer to them) and the driver's own. The
-// byte source, the key queue and the paste keep theirs (bytesource.cpp,
-// keyqueue.cpp, paste.cpp); ResetKeyboardState puts all of it back.
-struct TKeyboardState {
-    // Settings.
-    uint16_t CodePage = 437;
-    int32_t ErrorCode = 0;
+void DriverInit();
+void DriverDone();
+uint8_t DriverGetKeyboardShiftState();
+TEnhancedKeyEvent DriverGetEnhancedKeyEvent();
+TEnhancedKeyEvent DriverPollEnhancedKeyEvent();
+
+constexpr TKeyboardDriver TerminalDriver{
+    .InitDriver = DriverInit,
+    .DoneDriver = DriverDone,
+    .GetKeyboardShiftState = DriverGetKeyboardShiftState,
+    .GetEnhancedKeyEvent = DriverGetEnhancedKeyEvent,
+    .PollEnhancedKeyEvent = DriverPollEnhancedKeyEvent,
+};
+
+// The keyboard's state in one object, in two parts. Settings: what a
+// program may set before InitKeyboard and keeps across starts (the prefix
+// characters, EscDelayMs, the installed driver); InitKeyboard leaves them
+// alone. Run-time state: what starting and running the keyboard produce
+// (the decoder's peeked key and pending prefix, the terminal settings
+// found, the modes switched on, the code page, the error code);
+// InitKeyboard begins it anew. The byte source, the key queue and the
+// paste keep theirs (bytesource.cpp, keyqueue.cpp, paste.cpp);
+// ResetKeyboardState puts all of it back as at program start.
+struct TKeyboardSettings {
     uint8_t AltPrefix = 0;
     uint8_t CtrlPrefix = 0;
     uint8_t ShiftPrefix = 0;
     int EscDelayMs = 0;
-    // The driver.
+    TKeyboardDriver Driver = TerminalDriver;
+};
+struct TKeyboardRun {
+    bool Started = false;
+    bool Suspended = false;
+    uint16_t CodePage = 437;
+    int32_t ErrorCode = 0;
     TEnhancedKeyEvent Peeked{};
     TPrefixWait Prefix;
     bool Utf8Input = false;
@@ -58,14 +81,20 @@ struct TKeyboardState {
     bool HaveSavedSettings = false;
     int SavedFd = -1;
     termios SavedSettings{};
+};
+struct TKeyboardState {
+    TKeyboardSettings Settings;
+    TKeyboardRun Run;
 
-    // What a start of the keyboard begins with: the decoder's state, not
-    // the settings.
+    // What a start of the terminal driver begins with: the decoder's
+    // state.
     void ResetDecoding()
     {
-        Peeked = NilEnhancedKeyEvent;
-        Prefix = TPrefixWait{};
+        Run.Peeked = NilEnhancedKeyEvent;
+        Run.Prefix = TPrefixWait{};
     }
+    // What a fresh start begins with: all but the settings.
+    void ResetRun() { Run = TKeyboardRun{}; }
     // Everything as at program start.
     void Reset() { *this = TKeyboardState{}; }
 };
@@ -73,12 +102,12 @@ TKeyboardState Kb;
 
 } // namespace
 
-uint16_t& KeyboardCodePage = Kb.CodePage;
-int32_t& KeyboardErrorCode = Kb.ErrorCode;
-uint8_t& AltPrefix = Kb.AltPrefix;
-uint8_t& CtrlPrefix = Kb.CtrlPrefix;
-uint8_t& ShiftPrefix = Kb.ShiftPrefix;
-int& EscDelayMs = Kb.EscDelayMs;
+uint16_t& KeyboardCodePage = Kb.Run.CodePage;
+int32_t& KeyboardErrorCode = Kb.Run.ErrorCode;
+uint8_t& AltPrefix = Kb.Settings.AltPrefix;
+uint8_t& CtrlPrefix = Kb.Settings.CtrlPrefix;
+uint8_t& ShiftPrefix = Kb.Settings.ShiftPrefix;
+int& EscDelayMs = Kb.Settings.EscDelayMs;
 
 namespace {
 
@@ -152,14 +181,14 @@ void UseKeyTree(const TTerminalProfile& profile)
 
 // ---- Driver state ------------------------------------------------------------------
 
-TEnhancedKeyEvent& Peeked = Kb.Peeked;
-bool& Utf8Input = Kb.Utf8Input;
-bool& ConsoleMode = Kb.ConsoleMode;
-bool& XtermMeta = Kb.XtermMeta;
-bool& XtermMetaSaved = Kb.XtermMetaSaved;
-bool& HaveSavedSettings = Kb.HaveSavedSettings;
-int& SavedFd = Kb.SavedFd;
-termios& SavedSettings = Kb.SavedSettings;
+TEnhancedKeyEvent& Peeked = Kb.Run.Peeked;
+bool& Utf8Input = Kb.Run.Utf8Input;
+bool& ConsoleMode = Kb.Run.ConsoleMode;
+bool& XtermMeta = Kb.Run.XtermMeta;
+bool& XtermMetaSaved = Kb.Run.XtermMetaSaved;
+bool& HaveSavedSettings = Kb.Run.HaveSavedSettings;
+int& SavedFd = Kb.Run.SavedFd;
+termios& SavedSettings = Kb.Run.SavedSettings;
 
 // ---- Linux console ---------------------------------------------------------------
 // The console take-over, the keymap patch, the kernel shift state and the
@@ -308,7 +337,7 @@ TEnhancedKeyEvent ReadKey()
     return TakeQueuedKey();
 }
 
-TPrefixWait& Prefix = Kb.Prefix;
+TPrefixWait& Prefix = Kb.Run.Prefix;
 
 // One prefix kind met: the first time it adds its modifier and a key must
 // follow (true); the second time it takes the modifier back (false).
@@ -623,19 +652,9 @@ void DriverDone()
     ReleaseSequenceTree(); // the trees stay for the next start
 }
 
-const TKeyboardDriver TerminalDriver = [] {
-    TKeyboardDriver d;
-    d.InitDriver = DriverInit;
-    d.DoneDriver = DriverDone;
-    d.GetKeyboardShiftState = DriverGetKeyboardShiftState;
-    d.GetEnhancedKeyEvent = DriverGetEnhancedKeyEvent;
-    d.PollEnhancedKeyEvent = DriverPollEnhancedKeyEvent;
-    return d;
-}();
-
-TKeyboardDriver CurrentDriver = TerminalDriver;
-bool Started = false;
-bool Suspended = false;
+TKeyboardDriver& CurrentDriver = Kb.Settings.Driver;
+bool& Started = Kb.Run.Started;
+bool& Suspended = Kb.Run.Suspended;
 
 } // namespace
 
@@ -657,7 +676,7 @@ void InitKeyboard()
 {
     if (Started)
         return;
-    KeyboardCodePage = 437;
+    Kb.ResetRun();
     if (CurrentDriver.InitDriver)
         CurrentDriver.InitDriver();
     Started = true;
@@ -681,8 +700,8 @@ void ResetKeyboardState()
         DoneKeyboard();
     ResetInputState();
     Kb.Reset();
-    CurrentDriver = TerminalDriver;
-    Started = Suspended = false;
+    ResetConsoleKeys();
+    ResetWakeupState();
     SetKeyboardInputSource(nullptr);
     ReleaseSequenceTree();
 }

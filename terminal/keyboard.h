@@ -151,8 +151,12 @@ void InitKeyboard();
 void DoneKeyboard();
 bool KeyboardStarted();
 // Puts the keyboard back as it was at program start (stopping it first):
-// the settings, the installed driver, the input source and every byte and
-// key read. For tests, which run one after another in one process.
+// the settings, the installed driver, the input source, every byte and key
+// read, the console keyboard's saved state and a wake-up not yet taken.
+// For tests, which run one after another in one process. InitKeyboard
+// itself begins only the run-time state anew (the decoder, the modes and
+// terminal settings found, KeyboardCodePage, KeyboardErrorCode), not the
+// settings a program makes before it (prefixes, EscDelayMs, the driver).
 void ResetKeyboardState();
 // Hands the terminal back for a while (job control): the xterm meta mode and
 // the terminal settings found at start-up are restored, while the decoder

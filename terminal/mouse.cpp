@@ -15,9 +15,39 @@ namespace korvane {
 
 namespace {
 
-// The mouse's state in one object: the default queue and the driver's
-// own; ResetMouseState puts it back as at program start.
-struct TMouseState {
+void DriverInit();
+void DriverDone();
+uint8_t DriverDetectMouse();
+void DriverShowMouse();
+void DriverHideMouse();
+uint16_t DriverGetMouseX();
+uint16_t DriverGetMouseY();
+uint16_t DriverGetMouseButtons();
+void DriverGetTerminalMouseEvent(TMouseEvent& e);
+bool DriverPollTerminalMouseEvent(TMouseEvent& e);
+
+constexpr TMouseDriver TerminalDriver{
+    .UseDefaultQueue = true,
+    .InitDriver = DriverInit,
+    .DoneDriver = DriverDone,
+    .DetectMouse = DriverDetectMouse,
+    .ShowMouse = DriverShowMouse,
+    .HideMouse = DriverHideMouse,
+    .GetMouseX = DriverGetMouseX,
+    .GetMouseY = DriverGetMouseY,
+    .GetMouseButtons = DriverGetMouseButtons,
+    .GetTerminalMouseEvent = DriverGetTerminalMouseEvent,
+    .PollTerminalMouseEvent = DriverPollTerminalMouseEvent,
+};
+
+// The mouse's state in one object, in two parts. Settings: the installed
+// driver, which a program sets before InitMouse and which stays across
+// starts. Run-time state: the default queue and what the terminal driver
+// found and did (the mode, the buttons of the last report, the pointer
+// shown or hidden); InitMouse begins it anew, so that a second start is
+// like the first. ResetMouseState puts both back as at program start.
+struct TMouseRun {
+    bool Started = false;
     // Default queue.
     TMouseEvent Queue[MouseQueueSize];
     int QueueRead = 0;
@@ -30,32 +60,37 @@ struct TMouseState {
     TMouseEvent LastReport{}; // its Buttons are the buttons held for the next report
     bool PointerVisible = false;
     bool PointerHidden = false;
+};
+struct TMouseState {
+    TMouseDriver Driver = TerminalDriver;
+    TMouseRun Run;
 
     void ClearQueue()
     {
-        QueueRead = QueueWrite = QueueCount = 0;
-        LastTaken = TMouseEvent{};
+        Run.QueueRead = Run.QueueWrite = Run.QueueCount = 0;
+        Run.LastTaken = TMouseEvent{};
     }
+    void ResetRun() { Run = TMouseRun{}; }
     void Reset() { *this = TMouseState{}; }
 };
 TMouseState Ms;
 
 // ---- Default queue -------------------------------------------------------------
 
-TMouseEvent (&Queue)[MouseQueueSize] = Ms.Queue;
-int& QueueRead = Ms.QueueRead;
-int& QueueWrite = Ms.QueueWrite;
-int& QueueCount = Ms.QueueCount;
+TMouseEvent (&Queue)[MouseQueueSize] = Ms.Run.Queue;
+int& QueueRead = Ms.Run.QueueRead;
+int& QueueWrite = Ms.Run.QueueWrite;
+int& QueueCount = Ms.Run.QueueCount;
 
 void ClearQueue() { Ms.ClearQueue(); }
 
 // ---- Driver state ----------------------------------------------------------------
 
-TMouseMode& Mode = Ms.Mode;
-bool& SgrDisabled = Ms.SgrDisabled;
-TMouseEvent& LastReport = Ms.LastReport;
-bool& PointerVisible = Ms.PointerVisible;
-bool& PointerHidden = Ms.PointerHidden;
+TMouseMode& Mode = Ms.Run.Mode;
+bool& SgrDisabled = Ms.Run.SgrDisabled;
+TMouseEvent& LastReport = Ms.Run.LastReport;
+bool& PointerVisible = Ms.Run.PointerVisible;
+bool& PointerHidden = Ms.Run.PointerHidden;
 
 constexpr uint16_t WheelButtons = mbWheelUp | mbWheelDown;
 
@@ -196,24 +231,8 @@ bool DriverPollTerminalMouseEvent(TMouseEvent& e)
     return true;
 }
 
-const TMouseDriver TerminalDriver = [] {
-    TMouseDriver d;
-    d.UseDefaultQueue = true;
-    d.InitDriver = DriverInit;
-    d.DoneDriver = DriverDone;
-    d.DetectMouse = DriverDetectMouse;
-    d.ShowMouse = DriverShowMouse;
-    d.HideMouse = DriverHideMouse;
-    d.GetMouseX = DriverGetMouseX;
-    d.GetMouseY = DriverGetMouseY;
-    d.GetMouseButtons = DriverGetMouseButtons;
-    d.GetTerminalMouseEvent = DriverGetTerminalMouseEvent;
-    d.PollTerminalMouseEvent = DriverPollTerminalMouseEvent;
-    return d;
-}();
-
-TMouseDriver CurrentDriver = TerminalDriver;
-bool Started = false;
+TMouseDriver& CurrentDriver = Ms.Driver;
+bool& Started = Ms.Run.Started;
 
 // Button of a report's button code without its modifier bits (Shift 4,
 // Meta 8, Ctrl 16) and motion bit (32): mbLeft, mbMiddle, mbRight, a wheel
@@ -380,6 +399,7 @@ void InitMouse()
 {
     if (Started)
         return;
+    Ms.ResetRun();
     if (CurrentDriver.InitDriver)
         CurrentDriver.InitDriver();
     ClearQueue();
@@ -403,8 +423,7 @@ void ResetMouseState()
     if (Started)
         DoneMouse();
     Ms.Reset();
-    CurrentDriver = TerminalDriver;
-    Started = false;
+    ResetGpmState();
 }
 
 uint8_t DetectMouse() { return CurrentDriver.DetectMouse ? CurrentDriver.DetectMouse() : 0; }
@@ -437,11 +456,11 @@ void GetTerminalMouseEvent(TMouseEvent& MouseEvent)
         TMouseEvent e = Queue[QueueRead];
         QueueRead = (QueueRead + 1) % MouseQueueSize;
         --QueueCount;
-        if (e.X != Ms.LastTaken.X || e.Y != Ms.LastTaken.Y)
+        if (e.X != Ms.Run.LastTaken.X || e.Y != Ms.Run.LastTaken.Y)
             e.Action = maMove;
-        if (e.Buttons != Ms.LastTaken.Buttons)
-            e.Action = (e.Buttons & ~Ms.LastTaken.Buttons) ? maPress : maRelease;
-        Ms.LastTaken = e;
+        if (e.Buttons != Ms.Run.LastTaken.Buttons)
+            e.Action = (e.Buttons & ~Ms.Run.LastTaken.Buttons) ? maPress : maRelease;
+        Ms.Run.LastTaken = e;
         MouseEvent = e;
         return;
     }

@@ -13,6 +13,11 @@ struct TSequenceTree {
     TTreeElement* Roots[256] = {};
     std::vector<std::unique_ptr<TTreeElement>> Nodes;
 };
+// The trees built are a cache: each is what its form gives, the same
+// whenever it is built, so they stay for the life of the process. NoTree
+// stays empty. The tree in use is the run-time state: the keyboard's
+// start puts its tree in use and its stop (and ResetKeyboardState)
+// releases it.
 std::vector<std::unique_ptr<TSequenceTree>> Trees;
 TSequenceTree NoTree;          // while the keyboard is stopped
 TSequenceTree* InUse = &NoTree;

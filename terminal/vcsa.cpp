@@ -18,15 +18,28 @@ constexpr off_t PairsOffset = 4;
 constexpr off_t CursorOffset = 2;
 constexpr uint16_t PointerMask = 0x7F00;
 
-int deviceFd = -1;
-// The pairs to show and the pairs shown, refilled before every update.
-std::vector<uint16_t> newPairs, oldPairs;
-
 struct TPointer {
     bool visible = false;
     uint16_t x = 0, y = 0;
 };
-TPointer wanted, drawn;
+
+// The console device's state, all of it run-time state: the open device,
+// the pairs of the update under way and the pointer wanted and drawn.
+// ConsoleDeviceOpen begins it anew and ConsoleDeviceClose puts it back as
+// at program start.
+struct TConsoleDeviceState {
+    int DeviceFd = -1;
+    // The pairs to show and the pairs shown, refilled before every update.
+    std::vector<uint16_t> NewPairs, OldPairs;
+    TPointer Wanted, Drawn;
+};
+TConsoleDeviceState Cd;
+
+int& deviceFd = Cd.DeviceFd;
+std::vector<uint16_t>& newPairs = Cd.NewPairs;
+std::vector<uint16_t>& oldPairs = Cd.OldPairs;
+TPointer& wanted = Cd.Wanted;
+TPointer& drawn = Cd.Drawn;
 
 struct TGeometry {
     unsigned rows = 0, columns = 0;
@@ -119,10 +132,7 @@ void ConsoleDeviceClose()
 {
     if (deviceFd >= 0)
         ConsoleSystem.Close(deviceFd);
-    deviceFd = -1;
-    std::vector<uint16_t>().swap(newPairs);
-    std::vector<uint16_t>().swap(oldPairs);
-    wanted = drawn = TPointer{};
+    Cd = TConsoleDeviceState{}; // the pairs' memory too
 }
 
 bool ConsoleDeviceIsOpen() { return deviceFd >= 0; }

@@ -23,6 +23,8 @@ constexpr int MaxDeviceRuns = 64;
 // program (consoleaccess.h) from PATH and tries once more. False (and no
 // device) when it still fails or the device has no header.
 bool ConsoleDeviceOpen();
+// Closes the device; its state is then as at program start (the reset for
+// tests too).
 void ConsoleDeviceClose();
 bool ConsoleDeviceIsOpen();
 // Brings the device in line with EnhancedVideoBuf (OldEnhancedVideoBuf is

@@ -13,11 +13,27 @@ namespace korvane {
 
 namespace {
 
-std::atomic<int> wakeFd{-1};
-std::once_flag made;
-std::atomic<unsigned long> wakeups{0};
-std::atomic<unsigned long> waits{0};
-struct sigaction previousWinch {};
+// The wake-up's state. The descriptor and the SIGWINCH handler are made
+// and installed once for the process and kept (the handler chains to the
+// one found, and the drivers install their handlers once too); the
+// run-time state is a wake-up not yet taken and the two counters, which
+// ResetWakeupState begins anew. Wake and OnWinch read Fd and PreviousWinch
+// from signal handlers: an atomic and a record written before the handler
+// is installed.
+struct TWakeupState {
+    std::atomic<int> Fd{-1};
+    std::once_flag Made;
+    std::atomic<unsigned long> Wakeups{0};
+    std::atomic<unsigned long> Waits{0};
+    struct sigaction PreviousWinch {};
+    bool Installed = false;
+};
+TWakeupState Ws;
+
+std::atomic<int>& wakeFd = Ws.Fd;
+std::atomic<unsigned long>& wakeups = Ws.Wakeups;
+std::atomic<unsigned long>& waits = Ws.Waits;
+struct sigaction& previousWinch = Ws.PreviousWinch;
 
 void Drain(int fd)
 {
@@ -40,7 +56,7 @@ void OnWinch(int sig)
 
 int WakeupFd()
 {
-    std::call_once(made, [] { wakeFd.store(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)); });
+    std::call_once(Ws.Made, [] { wakeFd.store(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)); });
     return wakeFd.load();
 }
 
@@ -79,10 +95,9 @@ int WaitForFdOrWakeup(int fd, int timeoutMs)
 
 void InstallWakeupSignals()
 {
-    static bool installed = false;
-    if (installed)
+    if (Ws.Installed)
         return;
-    installed = true;
+    Ws.Installed = true;
     WakeupFd();
     struct sigaction sa {};
     sa.sa_handler = OnWinch;
@@ -93,5 +108,14 @@ void InstallWakeupSignals()
 
 unsigned long WakeupsTaken() { return wakeups.load(); }
 unsigned long WaitsMade() { return waits.load(); }
+
+void ResetWakeupState()
+{
+    const int fd = wakeFd.load();
+    if (fd >= 0)
+        Drain(fd);
+    wakeups.store(0);
+    waits.store(0);
+}
 
 } // namespace korvane

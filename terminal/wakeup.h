@@ -26,5 +26,9 @@ void InstallWakeupSignals();
 // made: counters for checking that a program at rest does not wake.
 unsigned long WakeupsTaken();
 unsigned long WaitsMade();
+// Drops a wake-up not yet taken and sets both counters to 0 (for tests,
+// with the keyboard's reset). The descriptor and the SIGWINCH handler
+// stay: they are made once for the process.
+void ResetWakeupState();
 
 } // namespace korvane

@@ -50,19 +50,12 @@ private:
     std::string path_;
 };
 
-// The console number for one test; ConsoleSystem is the real one again
-// afterwards.
+// The console number for one test; afterwards the number found at start
+// and the real ConsoleSystem and ConsoleAccessSystem again.
 class TScopedConsole {
 public:
-    explicit TScopedConsole(int number) : saved_(ConsoleNumber) { ConsoleNumber = number; }
-    ~TScopedConsole()
-    {
-        ConsoleNumber = saved_;
-        ConsoleSystem = RealConsoleSystem();
-    }
-
-private:
-    int saved_;
+    explicit TScopedConsole(int number) { ConsoleNumber = number; }
+    ~TScopedConsole() { ResetConsoleState(); }
 };
 
 // A console keyboard behind a fake ioctl: keymap tables 0, 1, 2, 4 and 8
@@ -268,7 +261,9 @@ struct TFakeDaemon {
 
     static inline TFakeDaemon* current = nullptr;
 
-    TFakeDaemon()
+    TFakeDaemon() { Install(); }
+    // Puts the fake in place (again, after a reset of the mouse).
+    void Install()
     {
         current = this;
         static const TGpmLibrary fake{Open, Close, GetEvent, GetSnapshot, Wait};

@@ -70,6 +70,11 @@ INSTANTIATE_TEST_SUITE_P(Records, GpmConversion, ::testing::ValuesIn(ConvertCase
 
 class GpmMouse : public InputTest {
 protected:
+    void SetUp() override
+    {
+        InputTest::SetUp(); // puts libgpm back
+        daemon.Install();
+    }
     void TearDown() override
     {
         InputTest::TearDown();

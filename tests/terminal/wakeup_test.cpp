@@ -27,7 +27,7 @@ protected:
         TerminalInputFd = fds_[0];
         SetKeyboardInputSource(nullptr);
         ASSERT_GE(WakeupFd(), 0);
-        WaitForFdOrWakeup(-1, 0); // a wake-up left by another test
+        ResetWakeupState(); // a wake-up left by another test
     }
     void TearDown() override
     {
