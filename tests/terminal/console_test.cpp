@@ -178,6 +178,24 @@ TEST(ConsoleDetection, UnreadableProcFindsNone)
     EXPECT_EQ(-1, DetectConsoleNumber(1));
 }
 
+// The reset for tests: the console number found at start and the real
+// system calls, for the console and for the access step.
+TEST(ConsoleDetection, ResetPutsBackTheNumberFoundAndTheRealCalls)
+{
+    const int found = DetectConsoleNumber(getpid());
+    ConsoleNumber = found == 5 ? 6 : 5;
+    ConsoleSystem.ProcRoot = "/nonexistent/proc";
+    ConsoleSystem.Open = [](const char*, int) { return -1; };
+    ConsoleAccessSystem.ProgramOwner = 4321;
+    ConsoleAccessSystem.GetUid = [] { return uid_t(4321); };
+    ResetConsoleState();
+    EXPECT_EQ(found, ConsoleNumber);
+    EXPECT_STREQ(RealConsoleSystem().ProcRoot, ConsoleSystem.ProcRoot);
+    EXPECT_EQ(RealConsoleSystem().Open, ConsoleSystem.Open);
+    EXPECT_EQ(RealConsoleAccessSystem().ProgramOwner, ConsoleAccessSystem.ProgramOwner);
+    EXPECT_EQ(RealConsoleAccessSystem().GetUid, ConsoleAccessSystem.GetUid);
+}
+
 // ---- The access program ----------------------------------------------------------------
 
 class AccessProgram : public ::testing::Test {

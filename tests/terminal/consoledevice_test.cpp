@@ -103,8 +103,8 @@ protected:
     }
     void TearDown() override
     {
-        DoneMouse();
-        DoneKeyboard();
+        ResetMouseState();
+        ResetKeyboardState();
         DoneEnhancedVideo();
         duringWrite = nullptr;
     }
@@ -451,6 +451,26 @@ TEST_F(ConsoleDevice, GpmPointerShowsWhereTheMouseIs)
     ShowMouse();
     DoneMouse(); // takes the pointer away
     ExpectDeviceShowsCells(20, 6);
+}
+
+// A pointer shown before a restart of the mouse is not drawn after it
+// until it is shown again.
+TEST_F(ConsoleDevice, RestartedGpmMouseDrawsNoPointerUntilShown)
+{
+    korvane::testing::TFakeDaemon daemon;
+    MakeDevice(6, 20);
+    Start(20, 6);
+    InitMouse();
+    ShowMouse();
+    DoneMouse();
+    InitMouse();
+    ASSERT_EQ(mmGpm, CurrentMouseMode());
+    daemon.queue = {korvane::testing::GpmEvent(GPM_MOVE, 0, 4, 3)};
+    TMouseEvent e;
+    ASSERT_TRUE(PollTerminalMouseEvent(e));
+    ExpectDeviceShowsCells(20, 6);
+    ShowMouse();
+    EXPECT_EQ(uint16_t(((0x07 ^ 0x7F) << 8) | ' '), DevicePair(Device(), 2 * 20 + 3));
 }
 
 // SIGUSR1 (switching away and back) in the middle of an update: the

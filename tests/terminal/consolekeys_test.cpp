@@ -116,6 +116,28 @@ TEST_F(ConsoleKeyboard, InputTypedAroundASwitchIsDropped)
     EXPECT_EQ('c', keys[0].AsciiChar);
 }
 
+// The reset for tests, with switching on and the console switched away:
+// SIGUSR1 as found, nothing pending, nothing saved to put back, and no
+// console call made.
+TEST_F(ConsoleKeyboard, ResetPutsTheSignalBackAndForgetsWhatWasSaved)
+{
+    ConsoleSaveKeymap();
+    ConsolePatchKeymap();
+    ConsoleStartSwitching();
+    ASSERT_NE(usr1Before, CurrentUsr1Handler());
+    KernelSwitchSignal();
+    ASSERT_TRUE(ConsoleReleased());
+    const size_t asked = fake.requests.size();
+    ResetConsoleKeys();
+    EXPECT_EQ(usr1Before, CurrentUsr1Handler());
+    EXPECT_FALSE(ConsoleReleased());
+    EXPECT_FALSE(ConsoleKeysService()); // no input to drop
+    ConsoleRestoreKeymap();
+    ConsoleStopSwitching();
+    EXPECT_EQ(asked, fake.requests.size());
+    EXPECT_EQ(VT_PROCESS, fake.vt.mode);
+}
+
 TEST_F(ConsoleKeyboard, EntriesThatCannotBeReadAreNeverSet)
 {
     fake.unreadable = {{2, 1}, {8, 60}, {0, 61}}; // AltGr Esc, Alt+F2, plain F3

@@ -1,8 +1,10 @@
 // The sequence tree is built once per TERM and kept across keyboard
 // restarts; what depends on the terminal must follow TERM at every start.
+// A second start begins like the first, with the settings kept.
 #include <gtest/gtest.h>
 
 #include "input_fixture.h"
+#include "key_cases.h"
 #include "terminal/bytesource.h"
 
 namespace korvane {
@@ -35,6 +37,41 @@ TEST_F(KeyTreeRestart, DelFollowsTheTerminalOfEachStart)
     EXPECT_EQ(DelKeys("xterm"), other);
     EXPECT_EQ(DelKeys("cons25"), console);
     EXPECT_EQ(DelKeys("rxvt-unicode"), other);
+}
+
+class KeyboardRestart : public testing::InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        escDelay_.Set(nullptr);
+    }
+    testing::TEnvVar escDelay_{"KORVANE_ESC_DELAY"};
+};
+
+// Stopped with an ESC pending, a changed code page and an error code: the
+// next start has none of it, and keeps what the program set.
+TEST_F(KeyboardRestart, SecondStartBeginsLikeTheFirstAndKeepsTheSettings)
+{
+    script_.Add("\033");
+    StartKeyboard();
+    ASSERT_EQ(PollEnhancedKeyEvent(), NilEnhancedKeyEvent); // the ESC waits for its key
+    TranslateKeyEventUniCode(42);
+    ASSERT_EQ(KeyboardErrorCode, 1011);
+    KeyboardCodePage = 850;
+    AltPrefix = 0x11;
+    EscDelayMs = 40;
+    DoneKeyboard();
+
+    script_.Clear();
+    script_.Add("a");
+    InitKeyboard();
+    EXPECT_EQ(KeyboardCodePage, 437);
+    EXPECT_EQ(KeyboardErrorCode, 0);
+    EXPECT_EQ(AltPrefix, 0x11);
+    EXPECT_EQ(CtrlPrefix, 0x17);
+    EXPECT_EQ(EscDelayMs, 40);
+    EXPECT_EQ(DrainKeys(), (std::vector<TEnhancedKeyEvent>{testing::Expected({0x1E61, 'a', 0})}));
 }
 
 } // namespace

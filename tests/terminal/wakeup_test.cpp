@@ -50,6 +50,22 @@ TEST_F(Wakeup, WakeEndsTheWaitOnceAndIsTaken)
     EXPECT_EQ(WakeupsTaken(), taken + 1);
 }
 
+// The reset for tests: a wake-up not taken is dropped and the counters
+// start again; the descriptor stays.
+TEST_F(Wakeup, ResetDropsAWakeUpNotTakenAndTheCounts)
+{
+    const int fd = WakeupFd();
+    Wake();
+    ASSERT_EQ(WaitForFdOrWakeup(-1, 0), 0);
+    Wake();
+    ResetWakeupState();
+    EXPECT_EQ(WakeupsTaken(), 0u);
+    EXPECT_EQ(WaitsMade(), 0u);
+    EXPECT_FALSE(WaitForInput(0));
+    EXPECT_EQ(WakeupsTaken(), 0u); // nothing was left to take
+    EXPECT_EQ(WakeupFd(), fd);
+}
+
 TEST_F(Wakeup, AnotherThreadAndASignalEndAWaitWithoutLimit)
 {
     std::thread poster([] {
