@@ -49,9 +49,9 @@
 // without a terminal and without real pauses.
 //
 // The decoder's parts: the byte source (bytesource.h), the sequence tree
-// (sequencetree.h), the key queue (keyqueue.h), bracketed paste (paste.h),
-// control sequences and strings (controlsequence.h) and the key codes'
-// post-processing (keycodes.h).
+// (sequencetree.h) and the tree for a terminal (keytree.h), the key queue
+// (keyqueue.h), bracketed paste (paste.h), control sequences and strings
+// (controlsequence.h) and the key codes' post-processing (keycodes.h).
 #include <cstddef>
 #include <cstdint>
 #include <string>
