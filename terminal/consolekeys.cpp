@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/input-event-codes.h>
 #include <linux/kd.h>
 #include <linux/keyboard.h>
 #include <linux/vt.h>
@@ -36,10 +37,14 @@ struct TEscEntry {
     bool haveFound;
 };
 
-const uint8_t FunctionKeys[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 87, 88}; // F1-F10, F11, F12
-const uint8_t PatchTables[3] = {8, 1, 4};                                          // Alt, Shift, Ctrl
-const uint8_t EscTables[KeymapEscEntries] = {0, 1, 2, 4, 8}; // plain, Shift, AltGr, Ctrl, Alt
-constexpr uint8_t EscKey = 1;
+// The kernel's key numbers and keymap tables (a table is the set of
+// modifiers held, one bit per KG_ modifier).
+const uint8_t FunctionKeys[12] = {KEY_F1, KEY_F2, KEY_F3, KEY_F4,  KEY_F5,  KEY_F6,
+                                  KEY_F7, KEY_F8, KEY_F9, KEY_F10, KEY_F11, KEY_F12};
+constexpr uint8_t Table(int modifier) { return uint8_t(1 << modifier); }
+const uint8_t PatchTables[3] = {Table(KG_ALT), Table(KG_SHIFT), Table(KG_CTRL)};
+const uint8_t EscTables[KeymapEscEntries] = {0, Table(KG_SHIFT), Table(KG_ALTGR), Table(KG_CTRL), Table(KG_ALT)};
+constexpr uint8_t EscKey = KEY_ESC;
 constexpr uint16_t EscValue = K(KT_FN, EscFunctionString);
 
 // The console keyboard's state: all of it run-time state (what was found
@@ -311,10 +316,10 @@ TEnhancedShiftState ShiftStateFromKernel(uint8_t k)
 uint8_t LegacyShiftFromKernel(uint8_t k)
 {
     uint8_t r = 0;
-    if (k & (1 << KG_ALT)) r |= 8;
-    if (k & (1 << KG_CTRL)) r |= 4;
-    if (k & (1 << KG_ALTGR)) r |= 12;
-    if (k & (1 << KG_SHIFT)) r |= 3;
+    if (k & (1 << KG_ALT)) r |= kbAlt;
+    if (k & (1 << KG_CTRL)) r |= kbCtrl;
+    if (k & (1 << KG_ALTGR)) r |= kbCtrl | kbAlt;
+    if (k & (1 << KG_SHIFT)) r |= kbLeftShift | kbRightShift;
     return r;
 }
 

@@ -24,9 +24,9 @@ bool IsCsiFinal(uint8_t c) { return c >= 0x40 && c <= 0x7E; }
 uint8_t TildeKeyScan(uint32_t n)
 {
     static const uint8_t Keys[25] = {
-        0,    0x47, 0x52, 0x53, 0x4F, 0x49, 0x51, 0x47, 0x4F, 0,    // 0-9: Home Ins Del End PgUp PgDn Home End
-        0,    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0,    0x40, 0x41, 0x42, // 10-19: F1-F5, F6-F8
-        0x43, 0x44, 0,    0x85, 0x86,                               // 20-24: F9 F10, F11 F12
+        0,       kScanHome, kScanIns, kScanDel, kScanEnd, kScanPgUp, kScanPgDn, kScanHome, kScanEnd, 0, // 0-9
+        0,       kScanF1,   kScanF2,  kScanF3,  kScanF4,  kScanF5,   0,         kScanF6,   kScanF7,  kScanF8, // 10-19
+        kScanF9, kScanF10,  0,        kScanF11, kScanF12, // 20-24
     };
     return n < 25 ? Keys[n] : 0;
 }
@@ -35,17 +35,17 @@ uint8_t TildeKeyScan(uint32_t n)
 uint8_t LetterKeyScan(uint8_t f)
 {
     switch (f) {
-    case 'A': return 0x48;
-    case 'B': return 0x50;
-    case 'C': return 0x4D;
-    case 'D': return 0x4B;
-    case 'E': return 0x4C;
-    case 'H': return 0x47;
-    case 'F': return 0x4F;
-    case 'P': return 0x3B;
-    case 'Q': return 0x3C;
-    case 'R': return 0x3D;
-    case 'S': return 0x3E;
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'E': return kScanCentre;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF2;
+    case 'R': return kScanF3;
+    case 'S': return kScanF4;
     default: return 0;
     }
 }

@@ -719,14 +719,21 @@ TKeyEvent TranslateKeyEvent(TKeyEvent KeyEvent)
     uint8_t shift = GetKeyEventShiftState(KeyEvent);
     if ((code & 0xFF) != 0)
         return MakeKeyEvent(code, shift, ktAscii);
+    // Scan code ranges and the function key code of their first key: the
+    // F-keys plain, with Shift, Ctrl and Alt (F1 0xFF01, F11 0xFF0B), and
+    // the keypad without its minus, centre and plus (Home 0xFF20 ... Del
+    // 0xFF2A).
     struct Range {
         uint8_t first, last;
         uint16_t base;
     };
     static const Range Ranges[12] = {
-        {0x3B, 0x44, 0xFF01}, {0x54, 0x5D, 0xFF01}, {0x5E, 0x67, 0xFF01}, {0x68, 0x71, 0xFF01},
-        {0x85, 0x86, 0xFF0B}, {0x87, 0x88, 0xFF0B}, {0x89, 0x8A, 0xFF0B}, {0x8B, 0x8C, 0xFF0B},
-        {0x47, 0x49, 0xFF20}, {0x4B, 0x4D, 0xFF23}, {0x4F, 0x51, 0xFF26}, {0x52, 0x53, 0xFF29},
+        {kScanF1, kScanF10, 0xFF01},         {kScanShiftF1, kScanShiftF10, 0xFF01},
+        {kScanCtrlF1, kScanCtrlF10, 0xFF01}, {kScanAltF1, kScanAltF10, 0xFF01},
+        {kScanF11, kScanF12, 0xFF0B},        {kScanShiftF11, kScanShiftF12, 0xFF0B},
+        {kScanCtrlF11, kScanCtrlF12, 0xFF0B}, {kScanAltF11, kScanAltF12, 0xFF0B},
+        {kScanHome, kScanPgUp, 0xFF20},      {kScanLeft, kScanRight, 0xFF23},
+        {kScanEnd, kScanPgDn, 0xFF26},       {kScanIns, kScanDel, 0xFF29},
     };
     uint8_t scan = uint8_t(code >> 8);
     for (const Range& r : Ranges)

@@ -11,13 +11,19 @@ namespace {
 constexpr uint8_t TAB = kTabByte;
 
 // Home, Up, PgUp, keypad minus, Left, centre, Right, keypad plus, End, Down,
-// PgDn, Ins, Del (scan codes 0x47-0x53) with Ctrl and with Alt.
+// PgDn, Ins, Del (kScanHome-kScanDel) with Ctrl and with Alt.
 const uint8_t CtrlKeypad[13] = {0x77, 0x8D, 0x84, 0x00, 0x73, 0x8F, 0x74, 0x4E, 0x75, 0x91, 0x76, 0x04, 0x06};
 const uint8_t AltKeypad[13] = {0x97, 0x98, 0x99, 0x00, 0x9B, 0x4C, 0x9D, 0x4E, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3};
-// 0xF0-0xF7: Shift with Up, Left, Right, Down, Home, End, PgUp, PgDn.
+// kScanShiftCursor + 0-7: Shift with Up, Left, Right, Down, Home, End,
+// PgUp, PgDn.
 const uint8_t ShiftBase[8] = {0x48, 0x4B, 0x4D, 0x50, 0x47, 0x4F, 0x49, 0x51};
-// 0xF8-0xFF: Ctrl+Shift with Up, Down, Right, Left, Home, End, PgUp, PgDn.
+// kScanCtrlShiftCursor + 0-7: Ctrl+Shift with Up, Down, Right, Left,
+// Home, End, PgUp, PgDn.
 const uint8_t CtrlShiftCode[8] = {0x8D, 0x91, 0x74, 0x73, 0x77, 0x75, 0x84, 0x76};
+
+bool IsFKey(uint8_t s) { return s >= kScanF1 && s <= kScanF10; }
+bool IsKeypad(uint8_t s) { return s >= kScanHome && s <= kScanDel; }
+bool IsF11OrF12(uint8_t s) { return s == kScanF11 || s == kScanF12; }
 
 } // namespace
 
@@ -27,13 +33,13 @@ void ModifyCharacterKey(uint8_t& c, char16_t& u, uint8_t& s, TEnhancedShiftState
     bool ctrl = m & ssCtrl, alt = m & ssAlt, shift = m & ssShift;
     if (ctrl && !alt) {
         if (c == TAB)
-            s = 0x94, c = 0, u = 0;
+            s = kScanCtrlTab, c = 0, u = 0;
     }
     if (alt && !ctrl) {
         if (c == TAB)
-            s = 0xA5;
-        else if (s >= 0x02 && s <= 0x0D)
-            s = uint8_t(s + 0x76);
+            s = kScanAltTab;
+        else if (s >= kScan1 && s <= kScanEquals)
+            s = uint8_t(s - kScan1 + kScanAlt1);
         // A character beyond ASCII has no key of its own: it keeps
         // the scan code of "?" and the character itself, so a hot
         // letter can still match it.
@@ -47,78 +53,78 @@ void ModifyCharacterKey(uint8_t& c, char16_t& u, uint8_t& s, TEnhancedShiftState
         c = 0;
     }
     if (shift && c == TAB)
-        s = 0x0F, c = 0, u = 0;
+        s = kScanTab, c = 0, u = 0;
 }
 
 void ModifyFunctionKey(uint8_t& s, TEnhancedShiftState& m)
 {
     bool ctrl = m & ssCtrl, alt = m & ssAlt, shift = m & ssShift;
     if (ctrl && !alt) {
-        if (s == 0x0F)
-            s = 0x94;
-        else if (s >= 0x3B && s <= 0x44)
-            s = uint8_t(s + 0x23);
-        else if (s >= 0x47 && s <= 0x53)
-            s = CtrlKeypad[s - 0x47];
-        else if (s == 0x85 || s == 0x86)
-            s = uint8_t(s + 4);
+        if (s == kScanTab)
+            s = kScanCtrlTab;
+        else if (IsFKey(s))
+            s = uint8_t(s - kScanF1 + kScanCtrlF1);
+        else if (IsKeypad(s))
+            s = CtrlKeypad[s - kScanHome];
+        else if (IsF11OrF12(s))
+            s = uint8_t(s - kScanF11 + kScanCtrlF11);
     } else if (alt && !ctrl) {
-        if (s == 0x0F)
-            s = 0xA5;
-        else if (s >= 0x3B && s <= 0x44)
-            s = uint8_t(s + 0x2D);
-        else if (s >= 0x47 && s <= 0x53)
-            s = AltKeypad[s - 0x47];
-        else if (s == 0x85 || s == 0x86)
-            s = uint8_t(s + 6);
+        if (s == kScanTab)
+            s = kScanAltTab;
+        else if (IsFKey(s))
+            s = uint8_t(s - kScanF1 + kScanAltF1);
+        else if (IsKeypad(s))
+            s = AltKeypad[s - kScanHome];
+        else if (IsF11OrF12(s))
+            s = uint8_t(s - kScanF11 + kScanAltF11);
     } else if (shift) {
-        if (s >= 0x3B && s <= 0x44)
-            s = uint8_t(s + 0x19);
-        else if (s == 0x52)
-            s = 0x05;
-        else if (s == 0x53)
-            s = 0x07;
-        else if (s == 0x85 || s == 0x86)
-            s = uint8_t(s + 2);
+        if (IsFKey(s))
+            s = uint8_t(s - kScanF1 + kScanShiftF1);
+        else if (s == kScanIns)
+            s = kScanShiftIns;
+        else if (s == kScanDel)
+            s = kScanShiftDel;
+        else if (IsF11OrF12(s))
+            s = uint8_t(s - kScanF11 + kScanShiftF11);
     }
-    if (s >= 0xF0 && s <= 0xF7) {
-        s = ShiftBase[s - 0xF0];
+    if (s >= kScanShiftCursor && s < kScanCtrlShiftCursor) {
+        s = ShiftBase[s - kScanShiftCursor];
         m |= ssShift;
-    } else if (s >= 0xF8) {
-        s = CtrlShiftCode[s - 0xF8];
+    } else if (s >= kScanCtrlShiftCursor) {
+        s = CtrlShiftCode[s - kScanCtrlShiftCursor];
         m |= ssShift | ssCtrl;
     }
-    if (s == 0x08)
+    if (s == kScanAltBack)
         m |= ssAlt;
 }
 
 void UnmodifiedKey(uint8_t& s, TEnhancedShiftState& m)
 {
-    if (s >= 0xF0 && s <= 0xF7) {
-        s = ShiftBase[s - 0xF0];
+    if (s >= kScanShiftCursor && s < kScanCtrlShiftCursor) {
+        s = ShiftBase[s - kScanShiftCursor];
         m |= ssShift;
         return;
     }
-    if (s >= 0xF8) {
-        s = CtrlShiftCode[s - 0xF8];
+    if (s >= kScanCtrlShiftCursor) {
+        s = CtrlShiftCode[s - kScanCtrlShiftCursor];
         m |= ssShift;
     }
-    if (s >= 0x54 && s <= 0x5D) {
-        s = uint8_t(s - 0x19), m |= ssShift;
-    } else if (s >= 0x5E && s <= 0x67) {
-        s = uint8_t(s - 0x23), m |= ssCtrl;
-    } else if (s == 0x87 || s == 0x88) {
-        s = uint8_t(s - 2), m |= ssShift;
-    } else if (s == 0x89 || s == 0x8A) {
-        s = uint8_t(s - 4), m |= ssCtrl;
-    } else if (s == 0x05 || s == 0x07) {
-        s = s == 0x05 ? 0x52 : 0x53, m |= ssShift;
-    } else if (s == 0x0F) {
+    if (s >= kScanShiftF1 && s <= kScanShiftF10) {
+        s = uint8_t(s - kScanShiftF1 + kScanF1), m |= ssShift;
+    } else if (s >= kScanCtrlF1 && s <= kScanCtrlF10) {
+        s = uint8_t(s - kScanCtrlF1 + kScanF1), m |= ssCtrl;
+    } else if (s == kScanShiftF11 || s == kScanShiftF12) {
+        s = uint8_t(s - kScanShiftF11 + kScanF11), m |= ssShift;
+    } else if (s == kScanCtrlF11 || s == kScanCtrlF12) {
+        s = uint8_t(s - kScanCtrlF11 + kScanF11), m |= ssCtrl;
+    } else if (s == kScanShiftIns || s == kScanShiftDel) {
+        s = s == kScanShiftIns ? kScanIns : kScanDel, m |= ssShift;
+    } else if (s == kScanTab) {
         m |= ssShift; // Shift+Tab
     } else {
         for (uint8_t i = 0; i < 13; ++i)
-            if (CtrlKeypad[i] == s && s != 0x00 && s != 0x4E) {
-                s = uint8_t(0x47 + i), m |= ssCtrl;
+            if (CtrlKeypad[i] == s && s != 0x00 && s != kScanKeypadPlus) {
+                s = uint8_t(kScanHome + i), m |= ssCtrl;
                 return;
             }
     }
@@ -135,13 +141,13 @@ uint8_t CharToScan(uint8_t c)
         0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29, 0x0C,
     };
     switch (c) {
-    case 0x08: return 0x0E;
-    case 0x09: return 0x0F;
-    case 0x0D: return 0x1C;
-    case 0x1B: return 0x01;
-    case '@': return 0x03;
-    case '^': return 0x07;
-    case '`': return 0x29;
+    case kBackspaceByte: return kScanBackspace;
+    case kTabByte: return kScanTab;
+    case kCrByte: return kScanEnter;
+    case kEscByte: return kScanEsc;
+    case '@': return kScan2;
+    case '^': return kScan6;
+    case '`': return kScanBackquote;
     default: break;
     }
     if (c >= 0x20 && c <= 0x3F)
@@ -153,18 +159,18 @@ uint8_t LegacyShiftState(TEnhancedShiftState S)
 {
     uint8_t r = 0;
     if (HasShift(S, essAlt))
-        r |= 8;
+        r |= kbAlt;
     if (HasShift(S, essCtrl))
-        r |= 4;
+        r |= kbCtrl;
     if (HasShift(S, essShift)) {
         bool left = HasShift(S, essLeftShift), right = HasShift(S, essRightShift);
         if (left || right)
-            r |= uint8_t((left ? 1 : 0) | (right ? 2 : 0));
+            r |= uint8_t((left ? kbLeftShift : 0) | (right ? kbRightShift : 0));
         else
-            r |= 3;
+            r |= kbLeftShift | kbRightShift;
     }
     if (HasShift(S, essAltGr))
-        r |= 12;
+        r |= kbCtrl | kbAlt;
     return r;
 }
 
@@ -172,14 +178,16 @@ TKeyEvent ConvertToLegacyKeyEvent(const TEnhancedKeyEvent& E)
 {
     if (E == NilEnhancedKeyEvent)
         return 0;
+    // Keypad Enter and slash as the main keys; the grey keys without their
+    // character byte.
     uint16_t code = E.VirtualScanCode;
-    if (code == 0xE00A)
-        code = 0x1C0A;
-    else if (code == 0xE00D)
-        code = 0x1C0D;
-    else if (code == 0xE02F)
-        code = 0x352F;
-    else if ((code & 0xFF) == 0xE0)
+    if (code == KeyCode(kScanKeypad, kLfByte))
+        code = KeyCode(kScanEnter, kLfByte);
+    else if (code == KeyCode(kScanKeypad, kCrByte))
+        code = KeyCode(kScanEnter, kCrByte);
+    else if (code == KeyCode(kScanKeypad, '/'))
+        code = KeyCode(kScanSlash, '/');
+    else if ((code & 0xFF) == kGreyKeyChar)
         code &= 0xFF00;
     return MakeKeyEvent(code, LegacyShiftState(E.ShiftState), ktPhysical);
 }
@@ -203,13 +211,13 @@ TEnhancedKeyEvent ConvertToEnhancedKeyEvent(TKeyEvent K)
 {
     TEnhancedKeyEvent e{};
     uint8_t shift = GetKeyEventShiftState(K);
-    if (shift & 8)
+    if (shift & kbAlt)
         e.ShiftState |= ShiftBit(essAlt);
-    if (shift & 4)
+    if (shift & kbCtrl)
         e.ShiftState |= ShiftBit(essCtrl);
-    if (shift & 1)
+    if (shift & kbLeftShift)
         e.ShiftState |= ShiftBit(essShift) | ShiftBit(essLeftShift);
-    if (shift & 2)
+    if (shift & kbRightShift)
         e.ShiftState |= ShiftBit(essShift) | ShiftBit(essRightShift);
     FillByKind(e, K);
     FillByKind(e, TranslateKeyEvent(K));
@@ -227,11 +235,11 @@ std::string KeyEventToString(TKeyEvent K)
             prefix += ' ';
         prefix += w;
     };
-    if (shift & 3)
+    if (shift & (kbLeftShift | kbRightShift))
         word("SHIFT");
-    if (shift & 4)
+    if (shift & kbCtrl)
         word("CTRL");
-    if (shift & 8)
+    if (shift & kbAlt)
         word("ALT");
     std::string key;
     uint16_t code = GetKeyEventCode(K);

@@ -12,6 +12,84 @@ namespace korvane {
 // Bytes and shift sets the key decoding works with.
 constexpr uint8_t kEscByte = 0x1B;
 constexpr uint8_t kTabByte = 0x09;
+constexpr uint8_t kBackspaceByte = 0x08;
+constexpr uint8_t kCrByte = 0x0D;
+constexpr uint8_t kLfByte = 0x0A;
+
+// PC scan codes: the high byte of VirtualScanCode.
+// Keys.
+constexpr uint8_t kScanEsc = 0x01;
+constexpr uint8_t kScan1 = 0x02; // the digit row 1 ... 0 - = is 0x02-0x0D
+constexpr uint8_t kScan2 = 0x03;
+constexpr uint8_t kScan6 = 0x07;
+constexpr uint8_t kScanEquals = 0x0D;
+constexpr uint8_t kScanBackspace = 0x0E;
+constexpr uint8_t kScanTab = 0x0F; // Shift+Tab too
+constexpr uint8_t kScanEnter = 0x1C;
+constexpr uint8_t kScanBackquote = 0x29;
+constexpr uint8_t kScanSlash = 0x35;
+constexpr uint8_t kScanF1 = 0x3B; // F1-F10 are 0x3B-0x44
+constexpr uint8_t kScanF2 = 0x3C;
+constexpr uint8_t kScanF3 = 0x3D;
+constexpr uint8_t kScanF4 = 0x3E;
+constexpr uint8_t kScanF5 = 0x3F;
+constexpr uint8_t kScanF6 = 0x40;
+constexpr uint8_t kScanF7 = 0x41;
+constexpr uint8_t kScanF8 = 0x42;
+constexpr uint8_t kScanF9 = 0x43;
+constexpr uint8_t kScanF10 = 0x44;
+// The keypad, 0x47-0x53: Home Up PgUp minus Left centre Right plus End
+// Down PgDn Ins Del.
+constexpr uint8_t kScanHome = 0x47;
+constexpr uint8_t kScanUp = 0x48;
+constexpr uint8_t kScanPgUp = 0x49;
+constexpr uint8_t kScanLeft = 0x4B;
+constexpr uint8_t kScanCentre = 0x4C;
+constexpr uint8_t kScanRight = 0x4D;
+constexpr uint8_t kScanKeypadPlus = 0x4E;
+constexpr uint8_t kScanEnd = 0x4F;
+constexpr uint8_t kScanDown = 0x50;
+constexpr uint8_t kScanPgDn = 0x51;
+constexpr uint8_t kScanIns = 0x52;
+constexpr uint8_t kScanDel = 0x53;
+constexpr uint8_t kScanF11 = 0x85;
+constexpr uint8_t kScanF12 = 0x86;
+// Modified keys with codes of their own.
+constexpr uint8_t kScanCtrlIns = 0x04;
+constexpr uint8_t kScanShiftIns = 0x05;
+constexpr uint8_t kScanCtrlDel = 0x06;
+constexpr uint8_t kScanShiftDel = 0x07;
+constexpr uint8_t kScanAltBack = 0x08;
+constexpr uint8_t kScanShiftF1 = 0x54; // Shift+F1-F10 are 0x54-0x5D
+constexpr uint8_t kScanShiftF10 = 0x5D;
+constexpr uint8_t kScanCtrlF1 = 0x5E; // Ctrl+F1-F10 are 0x5E-0x67
+constexpr uint8_t kScanCtrlF10 = 0x67;
+constexpr uint8_t kScanAltF1 = 0x68; // Alt+F1-F10 are 0x68-0x71
+constexpr uint8_t kScanAltF10 = 0x71;
+constexpr uint8_t kScanAlt1 = 0x78; // Alt with the digit row is 0x78-0x83
+constexpr uint8_t kScanShiftF11 = 0x87; // each with F12 after it
+constexpr uint8_t kScanShiftF12 = 0x88;
+constexpr uint8_t kScanCtrlF11 = 0x89;
+constexpr uint8_t kScanCtrlF12 = 0x8A;
+constexpr uint8_t kScanAltF11 = 0x8B;
+constexpr uint8_t kScanAltF12 = 0x8C;
+constexpr uint8_t kScanCtrlTab = 0x94;
+constexpr uint8_t kScanAltDel = 0xA3;
+constexpr uint8_t kScanAltTab = 0xA5;
+// Keypad Enter and keypad slash: this scan byte before their character.
+constexpr uint8_t kScanKeypad = 0xE0;
+// The grey cursor keys' character byte.
+constexpr uint8_t kGreyKeyChar = 0xE0;
+// The sequence table's stand-ins for modified cursor keys, which the key
+// post-processing turns into their key with the modifiers: Shift with
+// 0xF0-0xF7, Ctrl+Shift with 0xF8-0xFF.
+constexpr uint8_t kScanShiftCursor = 0xF0;
+constexpr uint8_t kScanCtrlShiftCursor = 0xF8;
+
+// A VirtualScanCode: the scan code in the high byte, the character in the
+// low byte.
+constexpr uint16_t KeyCode(uint8_t scan, uint8_t ch) { return uint16_t(scan << 8 | ch); }
+
 constexpr TEnhancedShiftState ssShift = ShiftBit(essShift);
 constexpr TEnhancedShiftState ssCtrl = ShiftBit(essCtrl);
 constexpr TEnhancedShiftState ssAlt = ShiftBit(essAlt);

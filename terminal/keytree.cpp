@@ -52,18 +52,18 @@ void BuildKeyTree(const TTerminalProfile& profile)
         AddTreeHandler("\033[O", FocusOutReport);
     }
     if (profile.HasKeys(kqDelIsDelete)) {
-        AddTreeSequence("\x7f", 0, 0x53, 0);
-        AddTreeSequence("\033\x7f", 0, 0xA3, ssAlt);
+        AddTreeSequence("\x7f", 0, kScanDel, 0);
+        AddTreeSequence("\033\x7f", 0, kScanAltDel, ssAlt);
     } else {
-        AddTreeSequence("\x7f", 0x08, 0, 0);
-        AddTreeSequence("\033\x7f", 0, 0x08, ssAlt);
+        AddTreeSequence("\x7f", kBackspaceByte, 0, 0);
+        AddTreeSequence("\033\x7f", 0, kScanAltBack, ssAlt);
     }
     for (const TKeySequence& k : KeySequences)
         AddTreeSequence(k.Sequence, k.CharValue, k.ScanValue, k.ShiftValue);
     // st's Insert; its Delete "\e[P" is F4 on the terminals with SCO keys.
-    AddTreeSequence("\033[4h", 0, 0x52, 0);
+    AddTreeSequence("\033[4h", 0, kScanIns, 0);
     if (profile.HasKeys(kqStKeys))
-        AddTreeSequence("\033[P", 0, 0x53, 0);
+        AddTreeSequence("\033[P", 0, kScanDel, 0);
     // What the terminal's terminfo entry says its keys send.
     for (const TTerminfoKey& k : profile.TerminfoKeys)
         AddTreeSequence(k.Sequence.c_str(), 0, k.Scan, 0);

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include "terminal/keycodes.h"
+
 // terminfo's header defines macros with common names: included last.
 #include <term.h>
 
@@ -50,10 +52,12 @@ struct TKeyName {
     uint8_t Scan;
 };
 constexpr TKeyName KeyNames[] = {
-    {"kf1", 0x3B},   {"kf2", 0x3C},   {"kf3", 0x3D},   {"kf4", 0x3E},   {"kf5", 0x3F},  {"kf6", 0x40},
-    {"kf7", 0x41},   {"kf8", 0x42},   {"kf9", 0x43},   {"kf10", 0x44},  {"kf11", 0x85}, {"kf12", 0x86},
-    {"kcuu1", 0x48}, {"kcud1", 0x50}, {"kcuf1", 0x4D}, {"kcub1", 0x4B}, {"khome", 0x47}, {"kend", 0x4F},
-    {"kpp", 0x49},   {"knp", 0x51},   {"kich1", 0x52}, {"kdch1", 0x53}, {"kb2", 0x4C},  {"kcbt", 0x0F},
+    {"kf1", kScanF1},     {"kf2", kScanF2},     {"kf3", kScanF3},      {"kf4", kScanF4},
+    {"kf5", kScanF5},     {"kf6", kScanF6},     {"kf7", kScanF7},      {"kf8", kScanF8},
+    {"kf9", kScanF9},     {"kf10", kScanF10},   {"kf11", kScanF11},    {"kf12", kScanF12},
+    {"kcuu1", kScanUp},   {"kcud1", kScanDown}, {"kcuf1", kScanRight}, {"kcub1", kScanLeft},
+    {"khome", kScanHome}, {"kend", kScanEnd},   {"kpp", kScanPgUp},    {"knp", kScanPgDn},
+    {"kich1", kScanIns},  {"kdch1", kScanDel},  {"kb2", kScanCentre},  {"kcbt", kScanTab},
 };
 
 } // namespace
