@@ -184,7 +184,8 @@ uint8_t CharToScan(uint8_t c);
 
 // Code page of legacy character bytes above 127 (set to 437 by InitKeyboard).
 extern uint16_t& KeyboardCodePage;
-// Set to 1011 when TranslateKeyEventUniCode has no driver slot.
+// Set to 1011 when TranslateKeyEventUniCode has no driver slot (0 again at
+// InitKeyboard).
 extern int32_t& KeyboardErrorCode;
 
 // Prefix characters (0 = none). On ordinary terminals InitKeyboard sets each

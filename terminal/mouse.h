@@ -61,11 +61,15 @@ void SetMouseDriver(const TMouseDriver& Driver);
 void GetMouseDriver(TMouseDriver& Driver);
 const TMouseDriver& TerminalMouseDriver();
 
+// InitMouse begins the queue and the driver's state anew (a second start
+// is like the first: no pointer shown until ShowMouse); the installed
+// driver stays.
 void InitMouse();
 void DoneMouse();
 bool MouseStarted();
 // Puts the mouse back as at program start (stopping it first): the queue,
-// the driver's state and the installed driver. For tests.
+// the driver's state, the installed driver and the gpm side (gpmmouse.h).
+// For tests.
 void ResetMouseState();
 uint8_t DetectMouse();
 void ShowMouse();
