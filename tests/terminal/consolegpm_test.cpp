@@ -120,6 +120,20 @@ TEST_F(GpmMouse, DetectMouseDropsWaitingEventsAndCountsButtons)
     EXPECT_EQ(1, daemon.opens); // the connection is kept
 }
 
+// The mouse's reset closes a connection DetectMouse left open and forgets
+// the pointer state.
+TEST_F(GpmMouse, ResetClosesTheConnectionAndForgetsThePointer)
+{
+    term_.Set("linux");
+    ASSERT_EQ(3, DetectMouse());
+    GpmReadSnapshot();
+    ASSERT_EQ(9, GpmLastState().X);
+    ResetMouseState();
+    EXPECT_FALSE(GpmIsOpen());
+    EXPECT_EQ(1, daemon.closes);
+    EXPECT_EQ(TMouseEvent{}, GpmLastState());
+}
+
 TEST_F(GpmMouse, EventsReachTheQueueAndThePointerState)
 {
     StartConsoleMouse();
