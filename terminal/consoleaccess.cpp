@@ -26,6 +26,13 @@ gid_t SysGetEgid() { return ::getegid(); }
 
 constexpr TConsoleAccessSystem RealSystem{SysGetAuxVal, SysGetUid, SysGetEuid, SysGetGid, SysGetEgid, 0};
 
+// The access step's only state, a setting: the calls it asks the system
+// through, a test seam (ResetConsoleState in console.h puts it back).
+struct TConsoleAccessState {
+    TConsoleAccessSystem System = RealSystem;
+};
+TConsoleAccessState Ca;
+
 // Opens path and answers its descriptor when it is a program that may run:
 // a regular file of the required owner that neither group nor others may
 // write. -1 otherwise. O_PATH: no read access is needed, and a FIFO or a
@@ -100,7 +107,7 @@ bool RunAndWait(int fd, const std::string& path)
 
 } // namespace
 
-TConsoleAccessSystem ConsoleAccessSystem = RealSystem;
+TConsoleAccessSystem& ConsoleAccessSystem = Ca.System;
 
 const TConsoleAccessSystem& RealConsoleAccessSystem() { return RealSystem; }
 

@@ -36,7 +36,7 @@ struct TConsoleAccessSystem {
     uid_t ProgramOwner; // the owner the program must have: 0, root
 };
 
-extern TConsoleAccessSystem ConsoleAccessSystem;
+extern TConsoleAccessSystem& ConsoleAccessSystem;
 const TConsoleAccessSystem& RealConsoleAccessSystem();
 
 // True when the process runs with privileges it was not started with: the
