@@ -18,8 +18,8 @@ namespace {
 // one found, and the drivers install their handlers once too); the
 // run-time state is a wake-up not yet taken and the two counters, which
 // ResetWakeupState begins anew. Wake and OnWinch read Fd and PreviousWinch
-// from signal handlers: an atomic and a record written before the handler
-// is installed.
+// from signal handlers: an atomic, and a record that only the sigaction
+// call installing the handler writes.
 struct TWakeupState {
     std::atomic<int> Fd{-1};
     std::once_flag Made;
