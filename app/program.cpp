@@ -32,7 +32,10 @@ namespace korvane {
 namespace {
 
 // The program object, its three views, the event put back and the palette
-// chosen: one of each per process.
+// chosen: one of each per process, and all of it run-time state (the
+// palette too: the program's InitScreen chooses it from the screen mode).
+// The construction of a program starts it afresh when no other program is
+// there, so that nothing of an earlier program run in the process is seen.
 struct TProgramState {
     TProgram* Application = nullptr;
     TDeskTop* Desktop = nullptr;
@@ -52,7 +55,12 @@ TStatusLine*& StatusLine = Ps.StatusLine;
 TEvent& PendingEvent = Ps.PendingEvent;
 uint16_t& AppPalette = Ps.AppPalette;
 
-void ResetProgramState() { Ps = TProgramState{}; }
+void ResetProgramState()
+{
+    Ps = TProgramState{};
+    ResetMsgBoxTexts();
+    SetTimerClock(nullptr);
+}
 
 // clang-format off
 const uint8_t CAppColor[128] = {
@@ -127,6 +135,8 @@ TProgram::TProgram() : TProgram(ScreenBounds()) {}
 
 TProgram::TProgram(const TRect& bounds) : TGroup(bounds)
 {
+    if (!Application)
+        Ps = TProgramState{};
     Application = this;
     InitScreen();
     State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
@@ -163,6 +173,7 @@ void TProgram::Done()
     commandCallbacks_.clear();
     timers_.Clear();
     ClearPostedEvents();
+    ClearEventQueue();
     DropPressCallback();
     if (Application == this)
         Application = nullptr;
