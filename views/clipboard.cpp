@@ -10,10 +10,17 @@ namespace korvane {
 
 namespace {
 
+// Run-time state: the text cut or copied last. It outlives a program run
+// in the process as a terminal's clipboard does; ResetClipboardState
+// empties it.
+struct TClipboardState {
+    std::string text;
+};
+
 std::string& Text()
 {
-    static std::string text;
-    return text;
+    static TClipboardState clipboard;
+    return clipboard.text;
 }
 
 void Changed()
@@ -47,6 +54,8 @@ void SetClipboardText(std::u16string_view text)
 }
 
 std::u16string ClipboardTextUtf16() { return DecodeBytes(Text()); }
+
+void ResetClipboardState() { Text().clear(); }
 
 void ClearClipboard()
 {

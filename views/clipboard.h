@@ -18,5 +18,8 @@ void SetClipboardText(std::u16string_view text);
 std::u16string ClipboardTextUtf16();
 // Empties the clipboard (programs' tests start from it).
 void ClearClipboard();
+// Empties the clipboard without touching the command set (ResetViewState
+// calls this; ResetCommandSet puts the commands back).
+void ResetClipboardState();
 
 } // namespace korvane

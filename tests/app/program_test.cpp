@@ -114,6 +114,7 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetDrivers();
         GetCommands(savedCommands_);
         savedWidth_ = DriverScreenWidth;
         savedHeight_ = DriverScreenHeight;
@@ -146,6 +147,7 @@ protected:
         PendingEvent.What = evNothing;
         ResetViewState();
         ResetProgramState();
+        ResetDrivers();
     }
     TEvent Next()
     {
