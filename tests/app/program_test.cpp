@@ -510,6 +510,7 @@ TEST_F(Program, ValidViewAndInsertWindowFreeRejectedViews)
     bool refused = false;
     EXPECT_EQ(program->InsertWindow(new Judged(true, &refused)), nullptr);
     EXPECT_TRUE(refused);
+    good->freed = nullptr; // freed with the desktop, after this frame is gone
 }
 
 TEST_F(Program, ExecuteDialogLoadsRunsStoresAndFrees)
