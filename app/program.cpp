@@ -22,6 +22,7 @@
 #include "terminal/mouse.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
+#include "views/clipboard.h"
 #include "views/commandset.h"
 #include "views/textviewer.h"
 
@@ -135,8 +136,10 @@ TProgram::TProgram() : TProgram(ScreenBounds()) {}
 
 TProgram::TProgram(const TRect& bounds) : TGroup(bounds)
 {
-    if (!Application)
+    if (!Application) {
         Ps = TProgramState{};
+        ResetClipboardState();
+    }
     Application = this;
     InitScreen();
     State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;

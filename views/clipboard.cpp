@@ -10,9 +10,9 @@ namespace korvane {
 
 namespace {
 
-// Run-time state: the text cut or copied last. It outlives a program run
-// in the process as a terminal's clipboard does; ResetClipboardState
-// empties it.
+// Run-time state: the text cut or copied last, for one program run: a
+// program's construction empties it (ResetClipboardState), as does
+// ResetViewState.
 struct TClipboardState {
     std::string text;
 };

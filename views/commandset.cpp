@@ -17,8 +17,9 @@ constexpr TCommandSet InitialCommands()
 // Run-time state only: the commands enabled as the program runs, and
 // whether the idle step still owes the broadcast of a change. It is set up
 // before any other unit's start-up code runs. No program's start changes it
-// (it goes with the clipboard, which outlives a run, for cmPaste);
-// ResetCommandSet puts it back as at program start.
+// (a program may disable commands before it is constructed; the views that
+// own commands set them as they take and lose the focus); ResetCommandSet
+// puts it back as at program start.
 struct TCommandState {
     TCommandSet CurCommandSet = InitialCommands();
     bool CommandSetChanged = false;

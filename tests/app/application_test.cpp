@@ -18,6 +18,8 @@
 #include "support/pty_terminal.h"
 #include "terminal/keyboard.h"
 #include "terminal/video.h"
+#include "views/clipboard.h"
+#include "views/commandset.h"
 
 using namespace korvane;
 
@@ -85,8 +87,8 @@ TEST_F(AppOnPty, StartsTheTerminalAndDoneRestoresIt)
 }
 
 // A second application in the process starts as the first did: the same
-// bytes to the terminal, and none of the first one's events or history,
-// whatever it left when it ended.
+// bytes to the terminal, and none of the first one's events, history or
+// clipboard, whatever it left when it ended.
 TEST_F(AppOnPty, ASecondRunStartsLikeTheFirst)
 {
     test::PtyTerminal pty(80, 25);
@@ -99,11 +101,13 @@ TEST_F(AppOnPty, ASecondRunStartsLikeTheFirst)
         EXPECT_EQ(EventsInQueue(), 0) << run;
         EXPECT_EQ(PendingEvent.What, evNothing) << run;
         EXPECT_EQ(TheTopView, nullptr) << run;
+        EXPECT_FALSE(ClipboardHasText()) << run;
         app->Redraw();
         starts[run] = pty.Drain();
         // What a run leaves: a remembered text, a queued and a put-back
-        // event.
+        // event, a text cut.
         HistoryAdd(1, u"first run");
+        SetClipboardText(std::string_view("cut in the first run"));
         TEvent e;
         e.What = evCommand;
         e.Command = 1000;
@@ -114,6 +118,7 @@ TEST_F(AppOnPty, ASecondRunStartsLikeTheFirst)
         pty.Drain();
     }
     EXPECT_EQ(starts[1], starts[0]);
+    ResetCommandSet(); // the cut enabled cmPaste
 }
 
 TEST_F(AppOnPty, NarrowScreenHasNarrowShadows)
