@@ -24,6 +24,7 @@
 #include "terminal/termio.h"
 #include "views/clipboard.h"
 #include "views/commandset.h"
+#include "views/editor.h"
 #include "views/textviewer.h"
 
 extern char** environ;
@@ -137,8 +138,12 @@ TProgram::TProgram() : TProgram(ScreenBounds()) {}
 TProgram::TProgram(const TRect& bounds) : TGroup(bounds)
 {
     if (!Application) {
+        // What an earlier program run in the process left: its objects, its
+        // cut text and its last search (the editors' dialog hook is a
+        // setting and stays).
         Ps = TProgramState{};
         ResetClipboardState();
+        EditorSearch = TFindDialogRec{};
     }
     Application = this;
     InitScreen();

@@ -62,7 +62,8 @@ extern uint16_t& AppPalette;
 // again. The program's own objects are not freed. The message-box texts get
 // their built-in values back (ResetMsgBoxTexts) and the timers the
 // monotonic clock. A program constructed while no other is there starts
-// with the objects above and the put-back event as this reset leaves them.
+// with the objects above and the put-back event as this reset leaves them,
+// an empty clipboard and no search remembered by the editors.
 void ResetProgramState();
 
 // The three palettes, 127 entries each, length-prefixed.

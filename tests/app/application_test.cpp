@@ -20,6 +20,7 @@
 #include "terminal/video.h"
 #include "views/clipboard.h"
 #include "views/commandset.h"
+#include "views/editor.h"
 
 using namespace korvane;
 
@@ -87,8 +88,8 @@ TEST_F(AppOnPty, StartsTheTerminalAndDoneRestoresIt)
 }
 
 // A second application in the process starts as the first did: the same
-// bytes to the terminal, and none of the first one's events, history or
-// clipboard, whatever it left when it ended.
+// bytes to the terminal, and none of the first one's events, history,
+// clipboard or search, whatever it left when it ended.
 TEST_F(AppOnPty, ASecondRunStartsLikeTheFirst)
 {
     test::PtyTerminal pty(80, 25);
@@ -102,12 +103,14 @@ TEST_F(AppOnPty, ASecondRunStartsLikeTheFirst)
         EXPECT_EQ(PendingEvent.What, evNothing) << run;
         EXPECT_EQ(TheTopView, nullptr) << run;
         EXPECT_FALSE(ClipboardHasText()) << run;
+        EXPECT_EQ(EditorSearch.Find, u"") << run;
         app->Redraw();
         starts[run] = pty.Drain();
         // What a run leaves: a remembered text, a queued and a put-back
-        // event, a text cut.
+        // event, a text cut, a search.
         HistoryAdd(1, u"first run");
         SetClipboardText(std::string_view("cut in the first run"));
+        EditorSearch.Find = u"needle";
         TEvent e;
         e.What = evCommand;
         e.Command = 1000;
