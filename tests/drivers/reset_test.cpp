@@ -3,6 +3,7 @@
 // while a start-up keeps the settings a program made before it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <ctime>
 #include <functional>
 
@@ -76,6 +77,13 @@ const ResetCase kResetCases[] = {
     {"EventQueue", [] { PutEventInQueue(Command(1000)); }, [] { return EventsInQueue() == 0; }},
     {"PostedEvents", [] { PostEventToLoop(Command(1001)); }, [] { return PostedEventCount() == 0; }},
     {"SysErrActive", [] { InitSysError(); }, [] { return !SysErrActive; }},
+    {"SuspendPending",
+     [] {
+         InstallSuspendHandlers();
+         SetSuspendServiced(true);
+         raise(SIGCONT); // noted for the loop, which never comes
+     },
+     [] { return !SuspendPending(); }},
     {"ScreenSize",
      [] {
          DriverScreenWidth = 132;
