@@ -22,7 +22,9 @@
 #include "terminal/mouse.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
+#include "views/clipboard.h"
 #include "views/commandset.h"
+#include "views/editor.h"
 #include "views/textviewer.h"
 
 extern char** environ;
@@ -32,7 +34,10 @@ namespace korvane {
 namespace {
 
 // The program object, its three views, the event put back and the palette
-// chosen: one of each per process.
+// chosen: one of each per process, and all of it run-time state (the
+// palette too: the program's InitScreen chooses it from the screen mode).
+// The construction of a program starts it afresh when no other program is
+// there, so that nothing of an earlier program run in the process is seen.
 struct TProgramState {
     TProgram* Application = nullptr;
     TDeskTop* Desktop = nullptr;
@@ -52,7 +57,12 @@ TStatusLine*& StatusLine = Ps.StatusLine;
 TEvent& PendingEvent = Ps.PendingEvent;
 uint16_t& AppPalette = Ps.AppPalette;
 
-void ResetProgramState() { Ps = TProgramState{}; }
+void ResetProgramState()
+{
+    Ps = TProgramState{};
+    ResetMsgBoxTexts();
+    SetTimerClock(nullptr);
+}
 
 // clang-format off
 const uint8_t CAppColor[128] = {
@@ -127,6 +137,14 @@ TProgram::TProgram() : TProgram(ScreenBounds()) {}
 
 TProgram::TProgram(const TRect& bounds) : TGroup(bounds)
 {
+    if (!Application) {
+        // What an earlier program run in the process left: its objects, its
+        // cut text and its last search (the editors' dialog hook is a
+        // setting and stays).
+        Ps = TProgramState{};
+        ResetClipboardState();
+        EditorSearch = TFindDialogRec{};
+    }
     Application = this;
     InitScreen();
     State = sfVisible | sfSelected | sfFocused | sfModal | sfExposed;
@@ -163,6 +181,7 @@ void TProgram::Done()
     commandCallbacks_.clear();
     timers_.Clear();
     ClearPostedEvents();
+    ClearEventQueue();
     DropPressCallback();
     if (Application == this)
         Application = nullptr;

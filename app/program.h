@@ -59,7 +59,11 @@ extern TStatusLine*& StatusLine;
 extern TEvent& PendingEvent;
 extern uint16_t& AppPalette;
 // Forgets the objects above and the event put back; the palette is apColor
-// again. The program's own objects are not freed.
+// again. The program's own objects are not freed. The message-box texts get
+// their built-in values back (ResetMsgBoxTexts) and the timers the
+// monotonic clock. A program constructed while no other is there starts
+// with the objects above and the put-back event as this reset leaves them,
+// an empty clipboard and no search remembered by the editors.
 void ResetProgramState();
 
 // The three palettes, 127 entries each, length-prefixed.
@@ -79,7 +83,7 @@ public:
     TProgram();
 
     // Frees the desktop, the menu bar and the status line; Application
-    // becomes nil.
+    // becomes nil. The events still waiting (queued, posted) are dropped.
     void Done() override;
     // The palette AppPalette selects.
     PPalette GetPalette() const override;

@@ -14,7 +14,13 @@ int64_t MonotonicMs()
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-TTimerClock timerClock = MonotonicMs;
+// The one setting, a test seam: the clock the timers read. The timers
+// themselves belong to their program (TTimerList).
+struct TTimerSettings {
+    TTimerClock clock = MonotonicMs;
+};
+TTimerSettings Ts;
+TTimerClock& timerClock = Ts.clock;
 
 } // namespace
 

@@ -118,7 +118,9 @@ void TButton::Press() { PressWith(this); }
 
 namespace {
 
-// The press whose command event is on its way through the loop.
+// The press whose command event is on its way through the loop: run-time
+// state, which DropPressCallback clears (the program's end and
+// ResetDialogState call it).
 struct {
     uint16_t command = 0;
     void* info = nullptr;

@@ -99,9 +99,18 @@ bool MatchOne(std::string_view name, std::string_view pat)
     return p == pat.size();
 }
 
+// A setting, the tests' seam: how directories are opened. ResetDialogState
+// puts the real one back.
+struct TDirListHooks {
+    TOpenDirHook OpenDirHook = OpenDirectory;
+};
+TDirListHooks Dh;
+
 } // namespace
 
-TOpenDirHook OpenDirHook = OpenDirectory;
+TOpenDirHook& OpenDirHook = Dh.OpenDirHook;
+
+void ResetOpenDirHook() { Dh = TDirListHooks{}; }
 
 bool ReadDirectory(const std::string& path, const TDirOptions& options, TDirListing& out)
 {

@@ -54,7 +54,9 @@ bool ReadDirectory(const std::string& path, const TDirOptions& options, TDirList
 // make a directory fail as they need (root reads even mode-000 directories).
 // Returns a DIR* (as void*) or nullptr with errno set.
 using TOpenDirHook = void* (*)(const char* path);
-extern TOpenDirHook OpenDirHook;
+extern TOpenDirHook& OpenDirHook;
+// The real opening back in OpenDirHook (ResetDialogState calls this).
+void ResetOpenDirHook();
 
 // Size and modification time of one entry, asked for only when shown.
 struct TFileInfo {

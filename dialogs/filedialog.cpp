@@ -10,7 +10,18 @@
 
 namespace korvane {
 
-TConfirmBoxHook ConfirmBoxHook = nullptr;
+namespace {
+
+// A setting: the hook the application installs at its construction; no
+// start-up of the dialogs changes it, ResetDialogState takes it away.
+struct TFileDialogHooks {
+    TConfirmBoxHook ConfirmBoxHook = nullptr;
+};
+TFileDialogHooks Fh;
+
+} // namespace
+
+TConfirmBoxHook& ConfirmBoxHook = Fh.ConfirmBoxHook;
 
 namespace {
 

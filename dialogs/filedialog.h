@@ -38,7 +38,7 @@ enum : uint16_t {
 // a message box here; with none installed the answer is no, so nothing is
 // replaced unasked.
 using TConfirmBoxHook = bool (*)(const std::u16string& text);
-extern TConfirmBoxHook ConfirmBoxHook;
+extern TConfirmBoxHook& ConfirmBoxHook;
 
 // The data record of a file dialog.
 struct TFileDialogRec {

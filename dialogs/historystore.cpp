@@ -87,8 +87,13 @@ struct TIndexed {
 };
 
 // The block, the size the next one gets, and the index over it.
+// HistorySize is a setting: a program sets it before its start, and
+// InitHistory keeps it. The rest is run-time state, which InitHistory starts
+// afresh (ResetRunTime, after the block is freed); ResetHistoryState puts
+// back both.
 struct THistoryState {
     int32_t HistorySize = 65536;
+
     int32_t HistoryUsed = 0;
     uint8_t* HistoryBlock = nullptr;
     // The capacity the block was allocated with. HistorySize may be changed
@@ -102,6 +107,13 @@ struct THistoryState {
     int32_t goodEnd = 0;         // end of the well-formed entries; HistoryUsed unless damaged
     std::vector<uint8_t> shadow; // the block as the store left it
     const uint8_t* shadowOf = nullptr;
+
+    void ResetRunTime()
+    {
+        const int32_t size = HistorySize;
+        *this = THistoryState{};
+        HistorySize = size;
+    }
 };
 THistoryState Hs;
 
@@ -294,6 +306,7 @@ size_t FindIndexed(uint8_t id, int which)
 void InitHistory()
 {
     DoneHistory();
+    Hs.ResetRunTime();
     if (HistorySize > 0) {
         HistoryBlock = static_cast<uint8_t*>(std::calloc(size_t(HistorySize), 1));
         if (HistoryBlock)

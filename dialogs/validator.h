@@ -70,7 +70,7 @@ public:
 // itself belongs to the application layer, which installs this hook; with no
 // hook installed the report is dropped.
 using TErrorBoxHook = void (*)(const std::u16string& text);
-extern TErrorBoxHook ErrorBoxHook;
+extern TErrorBoxHook& ErrorBoxHook;
 void ShowErrorBox(const std::u16string& text);
 
 } // namespace korvane

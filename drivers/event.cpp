@@ -4,6 +4,8 @@
 #include <ctime>
 #include <sys/time.h>
 
+#include "drivers/eventwait.h"
+#include "drivers/postevent.h"
 #include "drivers/screen.h"
 #include "drivers/signals.h"
 #include "drivers/suspend.h"
@@ -16,25 +18,13 @@ namespace korvane {
 
 namespace {
 
-// The mouse settings a program may change.
-struct TMouseSettings {
-    uint32_t DoubleDelay = 8;
-    uint32_t RepeatDelay = 8;
-    bool MouseReverse = false;
-};
-TMouseSettings settings;
-
-} // namespace
-
-uint32_t& DoubleDelay = settings.DoubleDelay;
-uint32_t& RepeatDelay = settings.RepeatDelay;
-bool& MouseReverse = settings.MouseReverse;
-TPoint MouseWhere;
-uint8_t ButtonCount = 0;
-bool MouseEvents = false;
-TMessageHandler MessageHandler = nullptr;
-
-namespace {
+void SystemWallClock(int64_t& seconds, int64_t& microseconds)
+{
+    timeval tv{};
+    gettimeofday(&tv, nullptr);
+    seconds = tv.tv_sec;
+    microseconds = tv.tv_usec;
+}
 
 // Mouse state between events.
 struct TMouseState {
@@ -47,7 +37,58 @@ struct TMouseState {
     uint32_t autoDelay = 0;
     uint8_t wheelDown = 0;  // wheel bits of a step whose release has not come yet
 };
-TMouseState mouse;
+
+// The event layer's state in one object, in two parts.
+//
+// Settings: what a program may set before the start-up and the start-up
+// keeps (the mouse timings and button swap, the message handler the view
+// layer installs, and the wall clock, a test seam). Run-time: what the
+// start-up and running produce (the mouse found and its state between
+// events, the queue, the started flag). InitEvents starts the mouse state
+// afresh; the queue keeps what a program put in it before the start and is
+// emptied by ClearEventQueue at the program's end. ResetDrivers puts both
+// parts back as at program start.
+struct TEventState {
+    struct TSettings {
+        uint32_t DoubleDelay = 8;
+        uint32_t RepeatDelay = 8;
+        bool MouseReverse = false;
+        TMessageHandler MessageHandler = nullptr;
+        TWallClock wallClock = SystemWallClock;
+    } settings;
+    struct TRunTime {
+        TPoint MouseWhere;
+        uint8_t ButtonCount = 0;
+        bool MouseEvents = false;
+        TMouseState mouse;
+        TEvent queue[EventQueueSize];
+        int queueCount = 0;
+        int queuePut = 0;
+        int queueTake = 0;
+        bool driversStarted = false;
+    } run;
+};
+TEventState Ev;
+
+// Process-wide, outside the state: the exit handler and the signal
+// handlers are registered once and stay for the life of the process (an
+// atexit registration cannot be taken back), so no reset clears this.
+bool handlersInstalled = false;
+
+} // namespace
+
+uint32_t& DoubleDelay = Ev.settings.DoubleDelay;
+uint32_t& RepeatDelay = Ev.settings.RepeatDelay;
+bool& MouseReverse = Ev.settings.MouseReverse;
+TMessageHandler& MessageHandler = Ev.settings.MessageHandler;
+TPoint& MouseWhere = Ev.run.MouseWhere;
+uint8_t& ButtonCount = Ev.run.ButtonCount;
+bool& MouseEvents = Ev.run.MouseEvents;
+
+namespace {
+
+TWallClock& wallClock = Ev.settings.wallClock;
+TMouseState& mouse = Ev.run.mouse;
 uint8_t& lastButtons = mouse.lastButtons;
 TPoint& lastWhere = mouse.lastWhere;
 uint8_t& downButtons = mouse.downButtons;
@@ -61,23 +102,12 @@ constexpr uint8_t RealButtons = mbLeftButton | mbRightButton | mbMiddleButton;
 constexpr uint8_t WheelBits = mbScrollWheelUp | mbScrollWheelDown;
 
 // The event queue.
-TEvent queue[EventQueueSize];
-int queueCount = 0;
-int queuePut = 0;
-int queueTake = 0;
+TEvent (&queue)[EventQueueSize] = Ev.run.queue;
+int& queueCount = Ev.run.queueCount;
+int& queuePut = Ev.run.queuePut;
+int& queueTake = Ev.run.queueTake;
 
-bool driversStarted = false;
-bool handlersInstalled = false; // process-wide: registered once, never again
-
-void SystemWallClock(int64_t& seconds, int64_t& microseconds)
-{
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    seconds = tv.tv_sec;
-    microseconds = tv.tv_usec;
-}
-
-TWallClock wallClock = SystemWallClock;
+bool& driversStarted = Ev.run.driversStarted;
 
 } // namespace
 
@@ -124,11 +154,11 @@ void InitDrivers()
 
 void ResetDrivers()
 {
-    mouse = TMouseState{};
-    settings = TMouseSettings{};
-    queueCount = queuePut = queueTake = 0;
-    MouseWhere = TPoint{};
-    driversStarted = false;
+    Ev = TEventState{};
+    ResetScreenState();
+    ResetSuspendState();
+    ClearPostedEvents();
+    IdleWaitMs = DefaultIdleWaitMs;
 }
 
 void InitEvents()
@@ -138,13 +168,11 @@ void InitEvents()
         if (!MouseStarted())
             InitMouse();
         ShowMouse();
-        lastButtons = 0;
-        downButtons = 0;
+        mouse = TMouseState{};
         MouseWhere.X = GetMouseX();
         MouseWhere.Y = GetMouseY();
         lastWhere = MouseWhere;
         downWhere = MouseWhere;
-        autoTicks = 0;
         MouseEvents = true;
     }
     InitSystemMsg();
@@ -365,6 +393,8 @@ void GetEventFromQueue(TEvent& event)
 }
 
 int EventsInQueue() { return queueCount; }
+
+void ClearEventQueue() { queueCount = queuePut = queueTake = 0; }
 
 // ---- Idle --------------------------------------------------------------------
 

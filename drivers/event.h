@@ -192,9 +192,9 @@ inline void ClearEvent(TEvent& event, void* handler)
 extern uint32_t& DoubleDelay; // ticks within which a second press is a double click (8)
 extern uint32_t& RepeatDelay; // ticks from a press to the first evMouseAuto (8)
 extern bool& MouseReverse;    // swap the left and right buttons
-extern TPoint MouseWhere;    // position of the last mouse event read
-extern uint8_t ButtonCount;  // mouse buttons found at start-up; 0 = no mouse
-extern bool MouseEvents;     // mouse events on (InitEvents .. DoneEvents)
+extern TPoint& MouseWhere;   // position of the last mouse event read
+extern uint8_t& ButtonCount; // mouse buttons found at start-up; 0 = no mouse
+extern bool& MouseEvents;    // mouse events on (InitEvents .. DoneEvents)
 
 constexpr int EventQueueSize = 64;
 
@@ -233,6 +233,9 @@ bool PutEventInQueue(const TEvent& event);
 void GetEventFromQueue(TEvent& event);
 // Number of queued events.
 int EventsInQueue();
+// Empties the queue; the program's end does, so that nothing queued in one
+// run reaches the next.
+void ClearEventQueue();
 
 // Normalisation of a terminal-layer key code with its TEnhancedShiftState.
 uint16_t NormalizeKeyCode(uint16_t code, uint32_t shiftState);
@@ -248,12 +251,15 @@ uint8_t KeyShiftFromState(uint32_t shiftState);
 // once; every entry point that needs it calls it, so calling it directly is
 // optional.
 void InitDrivers();
-// Puts the event layer back as before its start-up: no button held, no
-// click remembered, an empty queue, and the drivers not started, so the
-// next InitDrivers detects the terminal and the mouse again (the handlers
-// stay registered: they are process-wide). For a process that runs a new
-// program after fork, and for test fixtures. DoubleDelay, RepeatDelay and
-// MouseReverse get their defaults back.
+// Puts the drivers layer back as before its start-up: no button held, no
+// click remembered, an empty queue, no posted events, the screen driver's
+// and the suspension's state forgotten (nothing is shut down or written),
+// and the drivers not started, so the next InitDrivers detects the terminal
+// and the mouse again (the handlers stay registered: they are process-wide).
+// For a process that runs a new program after fork, and for test fixtures.
+// The settings get their defaults back too: DoubleDelay, RepeatDelay,
+// MouseReverse, FailSysErrors, IdleWaitMs, the wall clock and
+// MessageHandler (nil until the next view is made).
 void ResetDrivers();
 // Starts mouse events (when a mouse is present) and the system-event source.
 void InitEvents();
@@ -284,7 +290,7 @@ uint16_t CtrlToArrow(uint16_t keyCode);
 
 // Hands an event to a view's HandleEvent; installed by the view layer.
 using TMessageHandler = void (*)(TView* receiver, TEvent& event);
-extern TMessageHandler MessageHandler;
+extern TMessageHandler& MessageHandler;
 
 // Sends an event of the given kind and command (with Id 0, Data 0 and
 // infoPtr) to receiver; returns the event's InfoPtr when it came back

@@ -8,7 +8,17 @@
 
 namespace korvane {
 
-int IdleWaitMs = DefaultIdleWaitMs;
+namespace {
+
+// The idle wait's one setting; ResetDrivers puts its default back.
+struct TEventWaitSettings {
+    int IdleWaitMs = DefaultIdleWaitMs;
+};
+TEventWaitSettings Ew;
+
+} // namespace
+
+int& IdleWaitMs = Ew.IdleWaitMs;
 
 void WaitForEvents(int ms)
 {

@@ -16,7 +16,7 @@ namespace korvane {
 
 constexpr int DefaultIdleWaitMs = 10;
 // The idle step's longest wait in milliseconds; below 0: without limit.
-extern int IdleWaitMs;
+extern int& IdleWaitMs;
 
 // Waits at most ms milliseconds (below 0: without limit) for terminal
 // input, a wake-up or a signal. When the terminal has gone away for good

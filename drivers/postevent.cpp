@@ -9,6 +9,10 @@ namespace korvane {
 
 namespace {
 
+// Run-time state only: the events posted and not yet taken. A function's
+// static, made on first use, so that a thread may post before or during the
+// static set-up of others; ClearPostedEvents empties it (the program's end
+// and ResetDrivers do).
 struct TPostedQueue {
     std::mutex lock;
     std::array<TEvent, PostedEventCapacity> events;

@@ -11,16 +11,40 @@
 
 namespace korvane {
 
-uint16_t DriverScreenWidth = 0;
-uint16_t DriverScreenHeight = 0;
-TVideoMode ScreenMode;
-TVideoMode StartupMode;
-bool SysErrActive = false;
-bool FailSysErrors = false;
-
 namespace {
 
-bool screenStarted = false;
+// The screen driver's state. FailSysErrors is a setting: a program sets it
+// when it likes, and no start-up changes it. The rest is run-time state:
+// the screen's size and modes and the started flags, which InitScreenDriver
+// and InitSysError take afresh from the terminal at every start.
+// ResetScreenState puts both back as at program start, without touching the
+// terminal. The terminate handler's chain below is process state apart.
+struct TScreenState {
+    bool FailSysErrors = false;
+
+    uint16_t DriverScreenWidth = 0;
+    uint16_t DriverScreenHeight = 0;
+    TVideoMode ScreenMode;
+    TVideoMode StartupMode;
+    bool SysErrActive = false;
+    bool screenStarted = false;
+};
+TScreenState Sd;
+
+bool& screenStarted = Sd.screenStarted;
+
+} // namespace
+
+uint16_t& DriverScreenWidth = Sd.DriverScreenWidth;
+uint16_t& DriverScreenHeight = Sd.DriverScreenHeight;
+TVideoMode& ScreenMode = Sd.ScreenMode;
+TVideoMode& StartupMode = Sd.StartupMode;
+bool& SysErrActive = Sd.SysErrActive;
+bool& FailSysErrors = Sd.FailSysErrors;
+
+void ResetScreenState() { Sd = TScreenState{}; }
+
+namespace {
 
 bool SameMode(const TVideoMode& a, const TVideoMode& b)
 {
@@ -106,7 +130,14 @@ void DriversExitHandler()
 
 namespace {
 
-std::terminate_handler previousTerminate = nullptr;
+// Process state, never reset: the terminate handler stays installed for the
+// life of the process, and it must always find the handler it replaced.
+struct TTerminateChain {
+    std::terminate_handler previous = nullptr;
+    bool installed = false;
+};
+TTerminateChain terminateChain;
+std::terminate_handler& previousTerminate = terminateChain.previous;
 
 [[noreturn]] void RestoreThenTerminate()
 {
@@ -124,10 +155,9 @@ std::terminate_handler previousTerminate = nullptr;
 
 void InstallTerminateHandler()
 {
-    static bool installed = false;
-    if (installed)
+    if (terminateChain.installed)
         return;
-    installed = true;
+    terminateChain.installed = true;
     previousTerminate = std::set_terminate(RestoreThenTerminate);
 }
 

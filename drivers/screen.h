@@ -13,10 +13,10 @@ namespace korvane {
 // Screen size in cells, taken from the terminal layer when the screen is
 // started. Held in 16 bits so that screens wider or taller than 255 cells
 // keep their real size.
-extern uint16_t DriverScreenWidth;
-extern uint16_t DriverScreenHeight;
-extern TVideoMode ScreenMode;  // the mode in force
-extern TVideoMode StartupMode; // the mode found when the screen was started
+extern uint16_t& DriverScreenWidth;
+extern uint16_t& DriverScreenHeight;
+extern TVideoMode& ScreenMode;  // the mode in force
+extern TVideoMode& StartupMode; // the mode found when the screen was started
 
 // Starts the terminal screen for cell output; false when the terminal layer
 // cannot start (standard input or output is not a terminal). Restarting a
@@ -27,6 +27,10 @@ bool InitScreenDriver();
 // terminal settings restored).
 void DoneScreenDriver();
 bool ScreenDriverStarted();
+// Forgets the screen driver's state as at program start: not started, no
+// size or modes, system errors off and FailSysErrors false. Nothing is
+// written to the terminal (ResetDrivers calls this, also after fork).
+void ResetScreenState();
 
 // The screen update gate: brings the terminal in line with the cell buffer
 // (everything when Force) unless screen updates are locked.
@@ -37,8 +41,8 @@ void ShowMousePointer();
 void HideMousePointer();
 
 // System-error handling switch.
-extern bool SysErrActive;
-extern bool FailSysErrors; // when true, SystemError answers 1
+extern bool& SysErrActive;
+extern bool& FailSysErrors; // when true, SystemError answers 1
 void InitSysError();
 void DoneSysError();
 int SystemError(int errorCode, uint8_t drive);

@@ -41,12 +41,31 @@ void ForEachFatalSignal(F&& f)
         f(sig);
 }
 
-struct sigaction previous[NSIG]; // what was there before the handler
-bool taken[NSIG];                // the handler was installed over previous
-bool claimed[NSIG];              // given to ClaimTerminalSignal's caller
-struct sigaction claimedOver[NSIG]; // what the claim replaced
-bool handlersInstalled = false;
-volatile sig_atomic_t restoring = 0;
+// The handlers' state: all of it run-time, made by installing, claiming,
+// releasing and removing, and read by the handler itself. It is never simply
+// wiped: dispositions installed in the process refer to it, so
+// ResetSignalState puts the dispositions back first and only then starts
+// the state afresh. The alternate stack's memory below is no state.
+struct TSignalState {
+    struct sigaction previous[NSIG] {};    // what was there before the handler
+    bool taken[NSIG] = {};                 // the handler was installed over previous
+    bool claimed[NSIG] = {};               // given to ClaimTerminalSignal's caller
+    struct sigaction claimedOver[NSIG] {}; // what the claim replaced
+    bool handlersInstalled = false;
+    volatile sig_atomic_t restoring = 0;
+    stack_t previousAltStack{};
+    bool ownAltStack = false;
+};
+TSignalState Sg;
+
+struct sigaction (&previous)[NSIG] = Sg.previous;
+bool (&taken)[NSIG] = Sg.taken;
+bool (&claimed)[NSIG] = Sg.claimed;
+struct sigaction (&claimedOver)[NSIG] = Sg.claimedOver;
+bool& handlersInstalled = Sg.handlersInstalled;
+volatile sig_atomic_t& restoring = Sg.restoring;
+stack_t& previousAltStack = Sg.previousAltStack;
+bool& ownAltStack = Sg.ownAltStack;
 
 // The handler's own stack. A process that overflowed its stack has none
 // left to run a handler on; restoring the terminal takes a few hundred
@@ -57,8 +76,6 @@ constexpr size_t kAltStackSize = 64 * 1024;
 // size is kept.
 constexpr size_t kEnoughAltStack = 32 * 1024;
 alignas(64) char altStack[kAltStackSize];
-stack_t previousAltStack;
-bool ownAltStack = false;
 
 void SetUpAltStack()
 {
@@ -220,6 +237,21 @@ void RemoveTerminalSignalHandlers()
     });
     PutBackAltStack();
     handlersInstalled = false;
+}
+
+void ResetSignalState()
+{
+    RemoveTerminalSignalHandlers();
+    for (int sig = 1; sig < NSIG; ++sig)
+        ReleaseTerminalSignal(sig);
+    if (ownAltStack)
+        return; // still running on it (a handler resets): keep what puts it back
+    for (int sig = 1; sig < NSIG; ++sig) {
+        previous[sig] = {};
+        claimedOver[sig] = {};
+    }
+    restoring = 0;
+    previousAltStack = {};
 }
 
 bool ClaimTerminalSignal(int sig, const struct sigaction& action, struct sigaction* old)

@@ -46,6 +46,11 @@ void RemoveTerminalSignalHandlers();
 // the same with sigaction alone: install its handler over this one, keep
 // the disposition it replaced, and put that back when done;
 // RemoveTerminalSignalHandlers leaves a disposition it finds changed alone.
+// As at program start: the handlers removed (as above), every claim released
+// (the disposition found before the claim put back), and what was kept of
+// the dispositions forgotten, so the next InstallTerminalSignalHandlers
+// takes them afresh. For test fixtures.
+void ResetSignalState();
 bool ClaimTerminalSignal(int sig, const struct sigaction& action, struct sigaction* old = nullptr);
 // Puts back the disposition the claim replaced, and the signal into the
 // set: while the handlers are installed, it restores the terminal and ends

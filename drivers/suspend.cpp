@@ -13,12 +13,33 @@ namespace korvane {
 
 namespace {
 
-volatile sig_atomic_t stopRequested = 0;
-volatile sig_atomic_t continued = 0;
-volatile sig_atomic_t serviced = 0;
+// Run-time state, shared with the signal handlers: a stop asked for and not
+// yet made, a continue seen, and whether the program services stops (the
+// application's start and end switch it). ResetSuspendState clears it.
+struct TSuspendFlags {
+    volatile sig_atomic_t stopRequested = 0;
+    volatile sig_atomic_t continued = 0;
+    volatile sig_atomic_t serviced = 0;
+};
+TSuspendFlags Sf;
+volatile sig_atomic_t& stopRequested = Sf.stopRequested;
+volatile sig_atomic_t& continued = Sf.continued;
+volatile sig_atomic_t& serviced = Sf.serviced;
 
-struct sigaction previousStop, previousContinue;
-bool stopInstalled = false, continueInstalled = false;
+// Process state, which no reset touches: the handlers installed and the
+// dispositions they replaced. The handlers stay valid for the life of the
+// process; RemoveSuspendHandlers is the one way to put them away.
+struct TSuspendHandlers {
+    struct sigaction previousStop {};
+    struct sigaction previousContinue {};
+    bool stopInstalled = false;
+    bool continueInstalled = false;
+};
+TSuspendHandlers Sh;
+struct sigaction& previousStop = Sh.previousStop;
+struct sigaction& previousContinue = Sh.previousContinue;
+bool& stopInstalled = Sh.stopInstalled;
+bool& continueInstalled = Sh.continueInstalled;
 
 // Stops the process as SIGTSTP's default action does and returns when it
 // continues (at once in an orphaned process group, where the kernel drops
@@ -119,6 +140,13 @@ void SetSuspendServiced(bool on)
     stopRequested = 0;
     continued = 0;
     serviced = on ? 1 : 0;
+}
+
+void ResetSuspendState()
+{
+    serviced = 0;
+    stopRequested = 0;
+    continued = 0;
 }
 
 bool SuspendPending() { return stopRequested || continued; }

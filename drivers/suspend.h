@@ -20,6 +20,9 @@ void RemoveSuspendHandlers();
 // True while an event loop calls ServiceSuspend and the terminal is held:
 // SIGTSTP then waits for ServiceSuspend.
 void SetSuspendServiced(bool on);
+// Forgets a stop or continue waiting and whether stops are serviced, as at
+// program start; the handlers stay installed (ResetDrivers calls this).
+void ResetSuspendState();
 
 // For the event loop. After a SIGTSTP: the terminal is handed back (system
 // errors, events, the screen and the keyboard stopped as for a shell, the

@@ -10,10 +10,17 @@ namespace korvane {
 
 namespace {
 
+// Run-time state: the text cut or copied last, for one program run: a
+// program's construction empties it (ResetClipboardState), as does
+// ResetViewState.
+struct TClipboardState {
+    std::string text;
+};
+
 std::string& Text()
 {
-    static std::string text;
-    return text;
+    static TClipboardState clipboard;
+    return clipboard.text;
 }
 
 void Changed()
@@ -47,6 +54,8 @@ void SetClipboardText(std::u16string_view text)
 }
 
 std::u16string ClipboardTextUtf16() { return DecodeBytes(Text()); }
+
+void ResetClipboardState() { Text().clear(); }
 
 void ClearClipboard()
 {

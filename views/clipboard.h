@@ -18,5 +18,11 @@ void SetClipboardText(std::u16string_view text);
 std::u16string ClipboardTextUtf16();
 // Empties the clipboard (programs' tests start from it).
 void ClearClipboard();
+// Empties the clipboard without touching the command set: the construction
+// of a program (when no other is there) and ResetViewState call this, so a
+// program starts with an empty clipboard whatever an earlier one in the
+// process left. The editors set cmPaste from the clipboard when they take
+// the focus.
+void ResetClipboardState();
 
 } // namespace korvane

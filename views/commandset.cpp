@@ -14,16 +14,24 @@ constexpr TCommandSet InitialCommands()
     return s;
 }
 
+// Run-time state only: the commands enabled as the program runs, and
+// whether the idle step still owes the broadcast of a change. It is set up
+// before any other unit's start-up code runs. No program's start changes it
+// (a program may disable commands before it is constructed; the views that
+// own commands set them as they take and lose the focus); ResetCommandSet
+// puts it back as at program start.
+struct TCommandState {
+    TCommandSet CurCommandSet = InitialCommands();
+    bool CommandSetChanged = false;
+};
+constinit TCommandState Cs;
+
 } // namespace
 
-constinit TCommandSet CurCommandSet = InitialCommands();
-bool CommandSetChanged = false;
+TCommandSet& CurCommandSet = Cs.CurCommandSet;
+bool& CommandSetChanged = Cs.CommandSetChanged;
 
-void ResetCommandSet()
-{
-    CurCommandSet = InitialCommands();
-    CommandSetChanged = false;
-}
+void ResetCommandSet() { Cs = TCommandState{}; }
 
 void TCommandSet::EnableRange(uint32_t from, uint32_t to)
 {

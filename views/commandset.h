@@ -67,10 +67,10 @@ private:
 
 // The enabled commands: at start-up everything except cmClose, cmZoom,
 // cmResize, cmNext and cmPrev.
-extern TCommandSet CurCommandSet;
+extern TCommandSet& CurCommandSet;
 // Set when CurCommandSet changed since the last cmCommandSetChanged
 // broadcast; the application's idle step clears it.
-extern bool CommandSetChanged;
+extern bool& CommandSetChanged;
 // Puts the start-up set back (every command enabled but the five window
 // commands) and clears CommandSetChanged.
 void ResetCommandSet();

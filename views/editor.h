@@ -59,9 +59,13 @@ struct TFindDialogRec {
 };
 using TEditorDialog = uint16_t (*)(int dialog, void* info);
 uint16_t DefaultEditorDialog(int dialog, void* info);
-extern TEditorDialog EditorDialog;
-// What the last find or replace looked for, for cmSearchAgain.
-extern TFindDialogRec EditorSearch;
+extern TEditorDialog& EditorDialog;
+// What the last find or replace looked for, for cmSearchAgain; a program's
+// construction (with no other program there) forgets it.
+extern TFindDialogRec& EditorSearch;
+// DefaultEditorDialog back in EditorDialog and no search remembered
+// (ResetViewState calls this).
+void ResetEditorState();
 
 class TEditor : public TScroller {
 public:

@@ -8,8 +8,24 @@ namespace korvane {
 
 uint16_t DefaultEditorDialog(int, void*) { return cmCancel; }
 
-TEditorDialog EditorDialog = DefaultEditorDialog;
-TFindDialogRec EditorSearch;
+namespace {
+
+// The editors' shared search. EditorDialog is a setting (the hook a program
+// installs for the editors' dialogs); EditorSearch is run-time, what the
+// last find or replace asked for, which the next one offers again.
+// ResetEditorState puts both back as at program start.
+struct TEditorSearchState {
+    TEditorDialog EditorDialog = DefaultEditorDialog;
+    TFindDialogRec EditorSearch;
+};
+TEditorSearchState Es;
+
+} // namespace
+
+TEditorDialog& EditorDialog = Es.EditorDialog;
+TFindDialogRec& EditorSearch = Es.EditorSearch;
+
+void ResetEditorState() { Es = TEditorSearchState{}; }
 
 namespace {
 

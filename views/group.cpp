@@ -292,6 +292,20 @@ uint16_t TGroup::ExecView(TView* p)
     TView* saveTopView = TheTopView;
     TExecFrame frame{Current, false, ExecFrames};
     ExecFrames = &frame;
+    // Unlinked however the run ends: an exception out of it must not leave
+    // the chain pointing at this frame once its storage is gone, nor the top
+    // view at the view of a run that is over.
+    struct TUnlink {
+        TExecFrame& f;
+        TView* top;
+        ~TUnlink()
+        {
+            if (ExecFrames != &f)
+                return;
+            ExecFrames = f.Outer;
+            TheTopView = top;
+        }
+    } unlink{frame, saveTopView};
     TCommandSet saveCommands;
     GetCommands(saveCommands);
 

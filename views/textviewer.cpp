@@ -15,6 +15,9 @@ namespace {
 // stall drawing).
 constexpr size_t MeasuredLine = 4096;
 
+// The viewers that follow their files, polled by the program's idle step.
+// Run-time state tied to the viewers' lives: each one leaves the list when
+// it stops following or is freed, so nothing is left behind to reset.
 std::vector<TTextViewer*>& Followers()
 {
     static std::vector<TTextViewer*> v;

@@ -4,14 +4,21 @@
 
 #include "drivers/screen.h"
 #include "terminal/video.h"
+#include "views/clipboard.h"
+#include "views/editor.h"
 #include "views/group.h"
 
 namespace korvane {
 
 namespace {
 
-// The view layer's settings, with the defaults a program starts from, and
-// the view of the innermost modal loop.
+// The view layer's settings, with the defaults a program starts from (a
+// program sets them before its start; no start-up changes them), and the
+// view of the innermost modal loop, run-time state that ExecView sets and
+// restores. ResetViewState puts back both, and the editors' search and the
+// clipboard with them (editorsearch.cpp, clipboard.cpp). The chain of
+// running ExecViews (group.cpp) lives on their stacks and is never left
+// behind.
 struct TViewState {
     TPoint ShadowSize{2, 1};
     uint8_t ShadowAttr = 0x08;
@@ -37,7 +44,12 @@ bool& ShowMarkers = Vs.ShowMarkers;
 char16_t (&SpecialChars)[6] = Vs.SpecialChars;
 TView*& TheTopView = Vs.TheTopView;
 
-void ResetViewState() { Vs = TViewState{}; }
+void ResetViewState()
+{
+    Vs = TViewState{};
+    ResetEditorState();
+    ResetClipboardState();
+}
 
 namespace {
 

@@ -115,7 +115,9 @@ extern bool& ShowMarkers;           // text markers beside focused/selected item
 extern char16_t (&SpecialChars)[6]; // marker pairs: focused, selected, normal
 extern TView*& TheTopView;          // the view of the innermost ExecView
 
-// Puts the settings above back to their defaults and forgets the top view.
+// Puts the settings above back to their defaults and forgets the top view;
+// the editors' dialog hook and search (ResetEditorState) and the clipboard's
+// text (ResetClipboardState) go back to the start as well.
 void ResetViewState();
 
 class TView : public TObject {

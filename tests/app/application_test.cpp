@@ -18,6 +18,9 @@
 #include "support/pty_terminal.h"
 #include "terminal/keyboard.h"
 #include "terminal/video.h"
+#include "views/clipboard.h"
+#include "views/commandset.h"
+#include "views/editor.h"
 
 using namespace korvane;
 
@@ -82,6 +85,43 @@ TEST_F(AppOnPty, StartsTheTerminalAndDoneRestoresIt)
     EXPECT_EQ(HistoryBlock, nullptr);
     EXPECT_TRUE(SameSettings(pty.Settings(), before));
     EXPECT_NE(pty.Drain().find("\x1b[?1049l"), std::string::npos);
+}
+
+// A second application in the process starts as the first did: the same
+// bytes to the terminal, and none of the first one's events, history,
+// clipboard or search, whatever it left when it ended.
+TEST_F(AppOnPty, ASecondRunStartsLikeTheFirst)
+{
+    test::PtyTerminal pty(80, 25);
+    const termios before = pty.Settings();
+    std::string starts[2];
+    for (int run = 0; run < 2; ++run) {
+        TApplication* app = new TApplication;
+        app->InitViews();
+        EXPECT_EQ(HistoryCount(1), 0) << run;
+        EXPECT_EQ(EventsInQueue(), 0) << run;
+        EXPECT_EQ(PendingEvent.What, evNothing) << run;
+        EXPECT_EQ(TheTopView, nullptr) << run;
+        EXPECT_FALSE(ClipboardHasText()) << run;
+        EXPECT_EQ(EditorSearch.Find, u"") << run;
+        app->Redraw();
+        starts[run] = pty.Drain();
+        // What a run leaves: a remembered text, a queued and a put-back
+        // event, a text cut, a search.
+        HistoryAdd(1, u"first run");
+        SetClipboardText(std::string_view("cut in the first run"));
+        EditorSearch.Find = u"needle";
+        TEvent e;
+        e.What = evCommand;
+        e.Command = 1000;
+        PutEventInQueue(e);
+        app->PutEvent(e);
+        TObject::Free(app);
+        EXPECT_TRUE(SameSettings(pty.Settings(), before)) << run;
+        pty.Drain();
+    }
+    EXPECT_EQ(starts[1], starts[0]);
+    ResetCommandSet(); // the cut enabled cmPaste
 }
 
 TEST_F(AppOnPty, NarrowScreenHasNarrowShadows)

@@ -114,6 +114,7 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ResetDrivers();
         GetCommands(savedCommands_);
         savedWidth_ = DriverScreenWidth;
         savedHeight_ = DriverScreenHeight;
@@ -146,6 +147,7 @@ protected:
         PendingEvent.What = evNothing;
         ResetViewState();
         ResetProgramState();
+        ResetDrivers();
     }
     TEvent Next()
     {
@@ -508,6 +510,7 @@ TEST_F(Program, ValidViewAndInsertWindowFreeRejectedViews)
     bool refused = false;
     EXPECT_EQ(program->InsertWindow(new Judged(true, &refused)), nullptr);
     EXPECT_TRUE(refused);
+    good->freed = nullptr; // freed with the desktop, after this frame is gone
 }
 
 TEST_F(Program, ExecuteDialogLoadsRunsStoresAndFrees)

@@ -315,6 +315,7 @@ protected:
     {
         SetKeyboardInputSource(nullptr);
         DoneKeyboard();
+        ResetDrivers();
     }
 
     // The next key event, given the decoder a few polls to get there.
@@ -809,7 +810,11 @@ protected:
         DoneSystemMsg();
         InitSystemMsg(); // knows the pseudo-terminal's size
     }
-    void TearDown() override { DoneSystemMsg(); }
+    void TearDown() override
+    {
+        DoneSystemMsg();
+        ResetDrivers();
+    }
     test::PtyTerminal pty_{80, 25};
 };
 

@@ -19,6 +19,7 @@ protected:
     void TearDown() override
     {
         DoneScreenDriver();
+        ResetScreenState();
         pty_.Drain();
     }
     test::ScopedEnv term_{"TERM", "xterm"};

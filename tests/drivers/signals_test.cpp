@@ -77,5 +77,35 @@ TEST(TerminalSignalHandlers, IgnoredAndClaimedSignalsAreNotTaken)
     InstallTerminalSignalHandlers();
 }
 
+// A test left a claim and the handlers in place: the reset gives every
+// signal back its disposition from before, and an install after it takes
+// the signals afresh, the once-claimed one among them.
+TEST(TerminalSignalHandlers, ResetPutsBackEveryDispositionAndForgetsTheClaims)
+{
+    RemoveTerminalSignalHandlers();
+    const struct sigaction savedAlrm = Disposition(SIGALRM), savedUsr1 = Disposition(SIGUSR1);
+    signal(SIGALRM, SIG_DFL);
+    signal(SIGUSR1, SIG_DFL);
+    struct sigaction mine{};
+    mine.sa_handler = OtherHandler;
+    sigemptyset(&mine.sa_mask);
+    InstallTerminalSignalHandlers();
+    ASSERT_TRUE(ClaimTerminalSignal(SIGUSR1, mine));
+
+    ResetSignalState();
+    EXPECT_TRUE(IsDefault(Disposition(SIGALRM)));
+    EXPECT_TRUE(IsDefault(Disposition(SIGUSR1))) << "the claim's disposition is gone";
+    InstallTerminalSignalHandlers();
+    EXPECT_FALSE(IsDefault(Disposition(SIGALRM)));
+    EXPECT_FALSE(IsDefault(Disposition(SIGUSR1))) << "no longer claimed: taken";
+    EXPECT_NE(Disposition(SIGUSR1).sa_handler, OtherHandler);
+    ResetSignalState();
+    EXPECT_TRUE(IsDefault(Disposition(SIGUSR1)));
+
+    sigaction(SIGALRM, &savedAlrm, nullptr);
+    sigaction(SIGUSR1, &savedUsr1, nullptr);
+    InstallTerminalSignalHandlers();
+}
+
 } // namespace
 } // namespace korvane

@@ -17,6 +17,7 @@
 
 #include "app/msgtext.h"
 #include "app/program.h"
+#include "dialogs/dialogstate.h"
 #include "drivers/postevent.h"
 #include "drivers/screen.h"
 #include "support/screen_fixture.h"
@@ -91,7 +92,8 @@ private:
 
 // A memory screen with a scripted program of its size on it, views made by
 // InitViews and the message-box texts loaded; the globals the program sets
-// are put back afterwards.
+// are put back afterwards, the view layer's, the program's and the dialogs'
+// state as at program start.
 template <class Program = TScriptedProgram>
 class ProgramScene {
 public:
@@ -117,6 +119,7 @@ public:
         ScreenColor = savedColor_;
         ResetViewState();
         ResetProgramState();
+        ResetDialogState();
     }
     ProgramScene(const ProgramScene&) = delete;
     ProgramScene& operator=(const ProgramScene&) = delete;

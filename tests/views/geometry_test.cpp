@@ -5,7 +5,9 @@
 #include <string>
 
 #include "support/screen_fixture.h"
+#include "views/clipboard.h"
 #include "views/commandset.h"
+#include "views/editor.h"
 #include "views/group.h"
 #include "views/view.h"
 
@@ -58,6 +60,12 @@ TEST(ViewDefaults, ResetViewStatePutsBackWhatAProgramChanged)
     ShowMarkers = true;
     SpecialChars[0] = u'>';
     TheTopView = &top;
+    // The editors' search and the clipboard belong to the layer too.
+    CommandStateGuard commands;
+    EditorDialog = [](int, void*) -> uint16_t { return cmOK; };
+    EditorSearch.Find = u"needle";
+    EditorSearch.Options = efCaseSensitive;
+    SetClipboardText(std::string_view("cut"));
 
     ResetViewState();
     EXPECT_EQ(ShadowSize, (TPoint{2, 1}));
@@ -69,6 +77,10 @@ TEST(ViewDefaults, ResetViewStatePutsBackWhatAProgramChanged)
     EXPECT_FALSE(ShowMarkers);
     EXPECT_EQ(std::u16string(SpecialChars, 6), u"\u00BB\u00AB\u2192\u2190  ");
     EXPECT_EQ(TheTopView, nullptr);
+    EXPECT_EQ(EditorDialog, DefaultEditorDialog);
+    EXPECT_EQ(EditorSearch.Find, u"");
+    EXPECT_EQ(EditorSearch.Options, 0);
+    EXPECT_FALSE(ClipboardHasText());
 }
 
 TEST(Geometry, CoordinatesAndClipRect)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -632,6 +633,50 @@ TEST(Modal, ViewFreedOrRemovedDuringTheRunIsNotRestored)
         }
         TObject::Free(d);
     }
+}
+
+// A run left by an exception unlinks itself: the top view is the one from
+// before, and a later run, in which the current view is freed, finds no
+// frame of the ended one.
+TEST(Modal, ARunLeftByAnExceptionLeavesNothingBehind)
+{
+    class Thrower : public TView {
+    public:
+        Thrower() : TView(TRect(0, 0, 1, 1)) {}
+        uint16_t Execute() override { throw std::runtime_error("run failed"); }
+    };
+    ViewScene s(20, 8);
+    TView* a = s.Add(new TView(TRect(0, 0, 2, 2)));
+    a->Options |= ofSelectable;
+    a->Select();
+    TView* topBefore = TheTopView;
+    EXPECT_THROW(s.desk->ExecView(new Thrower()), std::runtime_error);
+    EXPECT_EQ(TheTopView, topBefore);
+
+    class Freer : public TGroup {
+    public:
+        Freer() : TGroup(TRect(2, 1, 18, 6)) {}
+        void HandleEvent(TEvent& e) override
+        {
+            TGroup::HandleEvent(e);
+            if (e.What == evCommand && e.Command == cmClose) {
+                TObject::Free(victim);
+                EndModal(cmOK);
+                ClearEvent(e);
+            }
+        }
+        TView* victim = nullptr;
+    };
+    TView* b = s.Add(new TView(TRect(3, 0, 5, 2)));
+    b->Options |= ofSelectable;
+    b->Select();
+    Freer* d = new Freer();
+    d->victim = b;
+    s.root->Script({CommandEvent(cmClose)});
+    EXPECT_EQ(s.desk->ExecView(d), cmOK);
+    EXPECT_NE(s.desk->Current, b);
+    EXPECT_EQ(TheTopView, topBefore);
+    TObject::Free(d);
 }
 
 TEST(Modal, NilAndPlainViews)
