@@ -28,7 +28,8 @@ void SkipSubFields(const uint8_t* p, size_t n, size_t& i)
 bool KeypadKey(uint32_t code, uint8_t& c, uint8_t& scan)
 {
     static const char Text[] = "0123456789./*-+\r=,";
-    static const uint8_t Moves[] = {0x4B, 0x4D, 0x48, 0x50, 0x49, 0x51, 0x47, 0x4F, 0x52, 0x53, 0x4C};
+    static const uint8_t Moves[] = {kScanLeft, kScanRight, kScanUp,  kScanDown, kScanPgUp,  kScanPgDn,
+                                    kScanHome, kScanEnd,   kScanIns, kScanDel,  kScanCentre};
     if (code < 57399 || code > 57427)
         return false;
     const uint32_t k = code - 57399;
@@ -110,10 +111,10 @@ bool DecodeKittyKey(const uint8_t* p, size_t n, TEnhancedKeyEvent& e)
         return false; // functional keys the driver has no code for
     }
     if (c == kEscByte) {
-        s = 0x01;
+        s = kScanEsc;
     } else if (code == 127 && alt && !ctrl) {
         c = u = 0; // Alt+Backspace, as "\e" DEL gives it
-        s = 0x08;
+        s = kScanAltBack;
     } else if (c != 0 && s == 0) {
         ModifyCharacterKey(c, u, s, m);
     }

@@ -1,6 +1,7 @@
 #include "terminal/paste.h"
 
 #include "terminal/bytesource.h"
+#include "terminal/keycodes.h"
 #include "terminal/keyqueue.h"
 
 namespace korvane {
@@ -64,9 +65,9 @@ void EndPaste()
     Paste.Pasting = false;
     if (Paste.HadBreak) {
         TEnhancedKeyEvent enter{};
-        enter.VirtualScanCode = 0x1C0D;
-        enter.AsciiChar = 0x0D;
-        enter.UnicodeChar = 0x0D;
+        enter.VirtualScanCode = KeyCode(kScanEnter, kCrByte);
+        enter.AsciiChar = kCrByte;
+        enter.UnicodeChar = kCrByte;
         enter.Flags = kfPasted; // Enter itself, but from the paste
         QueueKey(enter);
     }
