@@ -16,9 +16,43 @@
 
 namespace korvane::output {
 
-TKnownState known;
-bool backColourErase = false;
-std::vector<uint8_t> oldLayout;
+namespace {
+
+// What the update carries from one update to the next, by design: the
+// terminal state it knows, the layout and the row signatures of what the
+// terminal shows, what a scroll left unknown, and its buffers, reused so
+// that they keep their capacity (the bytes are cleared at each update).
+// All run-time state of a started driver, put back by ResetUpdateState
+// when the driver starts.
+struct TUpdateState {
+    struct TCarried {
+        TKnownState Known;
+        bool BackColourErase = false;
+        std::vector<uint8_t> OldLayout;
+        std::vector<uint64_t> ShownSignatures;
+        std::vector<uint8_t> ShownSignatureKnown;
+        TScrollFinder ScrollFinder;
+        std::vector<TScrollBand> ScrollBands;
+        std::vector<uint8_t> RowChanged;
+        std::vector<int> UnknownFrom, UnknownTo;
+    } Carried;
+    TOut UpdateBytes;
+
+    void Reset()
+    {
+        Carried = TCarried{};
+        UpdateBytes.clear();
+    }
+};
+TUpdateState Us;
+
+} // namespace
+
+TKnownState& known = Us.Carried.Known;
+bool& backColourErase = Us.Carried.BackColourErase;
+std::vector<uint8_t>& oldLayout = Us.Carried.OldLayout;
+
+void ResetUpdateState() { Us.Reset(); }
 
 namespace {
 
@@ -179,7 +213,7 @@ struct TUpdate {
     }
 };
 
-TOut updateBytes; // reused so that it keeps its capacity
+TOut& updateBytes = Us.UpdateBytes;
 
 // Writes one non-blank cell at the current position; true when the
 // terminal's cursor column is not known after it.
@@ -211,8 +245,8 @@ TEnhancedVideoCell NarrowCell(const TEnhancedVideoCell& cell)
 
 // The scroll finder's signature of each row of OldEnhancedVideoBuf, where
 // known: worked out when the row is written, while its cells are at hand.
-std::vector<uint64_t> shownSignatures;
-std::vector<uint8_t> shownSignatureKnown;
+std::vector<uint64_t>& shownSignatures = Us.Carried.ShownSignatures;
+std::vector<uint8_t>& shownSignatureKnown = Us.Carried.ShownSignatureKnown;
 
 void RebuildOldLayout(size_t cells)
 {
@@ -232,15 +266,16 @@ void RebuildOldLayout(size_t cells)
 
 // ---- moving bands of rows with a scroll region ----
 
-TScrollFinder scrollFinder;
-std::vector<TScrollBand> scrollBands;
+TScrollFinder& scrollFinder = Us.Carried.ScrollFinder;
+std::vector<TScrollBand>& scrollBands = Us.Carried.ScrollBands;
 // Per row: 0 when its bytes are equal in both buffers, 1 when they differ,
 // kRowRecheck after a scroll moved it.
-std::vector<uint8_t> rowChanged;
+std::vector<uint8_t>& rowChanged = Us.Carried.RowChanged;
 constexpr uint8_t kRowRecheck = 2;
 // Per row, the columns [from, to) whose content the terminal shows is not
 // known (left blank by a scroll): written whatever the cells hold.
-std::vector<int> unknownFrom, unknownTo;
+std::vector<int>& unknownFrom = Us.Carried.UnknownFrom;
+std::vector<int>& unknownTo = Us.Carried.UnknownTo;
 
 
 // Appends "\e[" n final, n left out when it is 1.
