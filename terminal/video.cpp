@@ -236,12 +236,12 @@ void StartVideo(bool legacy)
     if (ErrorCode != 0)
         return;
     started = true;
-    if (modePending) {
-        modePending = false;
-        SetVideoMode(pendingMode);
-    } else {
+    // A mode asked for before the start that the driver refuses leaves
+    // the size the driver started with, and the buffers are sized for it.
+    const bool modeAsked = modePending;
+    modePending = false;
+    if (!modeAsked || !SetVideoMode(pendingMode))
         SizeBuffers();
-    }
     ClearScreen();
 }
 
