@@ -122,7 +122,10 @@ void DriverInit()
     // The width tables are built once, here rather than in an update.
     ExtendedGraphemeClusterDisplayWidth(u"\u6253");
     IsZeroWidthCodePoint(0x301);
-    ResetDriverRun();
+    // What an earlier run left goes (not while the driver runs: the legacy
+    // and the cell start can both be taken).
+    if (!DriverRunning())
+        ResetDriverRun();
     InvalidateTerminalState();
     const TTerminalProfile& profile = ResolveTerminalProfile();
     ForgetTerminalAnswers();
