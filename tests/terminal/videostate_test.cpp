@@ -25,39 +25,52 @@ TErrorHandlerReturnValue RetryingHandler(int32_t, void*) { return errRetry; }
 bool NoDevice() { return false; }
 
 // A frame of one changed cell and the bytes it sends.
-std::string OneCellFrame(PtyTerminal& pty)
+std::string OneCellFrame(PtyTerminal& pty, void (*put)())
 {
-    EnhancedVideoBuf[CellIndex(2, 1)].SetText(u"x");
+    put();
     UpdateScreen(false);
     return pty.Drain();
 }
 
+// Through either start, cell or legacy.
 TEST(VideoState, ASecondStartBeginsLikeTheFirst)
 {
-    OutputStateGuard output;
-    ScopedEnv term("TERM", "xterm"), lang("LANG", "C.UTF-8"), font("CONSOLEFONT_CP", nullptr);
-    PtyTerminal pty(20, 5);
-    InitEnhancedVideo();
-    const std::string startup = pty.Drain();
-    const std::string frame = OneCellFrame(pty);
-    ASSERT_NE(std::string::npos, frame.find('x'));
-    // A run that ends in the middle of things: an update lock left taken,
-    // the cursor moved and shaped, an error noted.
-    LockScreenUpdate();
-    SetCursorPos(7, 3);
-    SetCursorType(crBlock);
-    ErrorInfo = &pty;
-    DoneEnhancedVideo();
-    pty.Drain();
+    const struct {
+        const char* start;
+        void (*init)();
+        void (*done)();
+        void (*put)();
+    } starts[] = {
+        {"cells", InitEnhancedVideo, DoneEnhancedVideo, [] { EnhancedVideoBuf[CellIndex(2, 1)].SetText(u"x"); }},
+        {"legacy", InitVideo, DoneVideo, [] { VideoBuf[CellIndex(2, 1)] = 0x0778; }},
+    };
+    for (const auto& s : starts) {
+        SCOPED_TRACE(s.start);
+        OutputStateGuard output;
+        ScopedEnv term("TERM", "xterm"), lang("LANG", "C.UTF-8"), font("CONSOLEFONT_CP", nullptr);
+        PtyTerminal pty(20, 5);
+        s.init();
+        const std::string startup = pty.Drain();
+        const std::string frame = OneCellFrame(pty, s.put);
+        ASSERT_NE(std::string::npos, frame.find('x'));
+        // A run that ends in the middle of things: an update lock left
+        // taken, the cursor moved and shaped, an error noted.
+        LockScreenUpdate();
+        SetCursorPos(7, 3);
+        SetCursorType(crBlock);
+        ErrorInfo = &pty;
+        s.done();
+        pty.Drain();
 
-    InitEnhancedVideo();
-    EXPECT_EQ(startup, pty.Drain());
-    EXPECT_EQ(0, GetLockScreenCount());
-    EXPECT_EQ(0, CursorX);
-    EXPECT_EQ(0, CursorY);
-    EXPECT_EQ(nullptr, ErrorInfo);
-    EXPECT_EQ(frame, OneCellFrame(pty));
-    DoneEnhancedVideo();
+        s.init();
+        EXPECT_EQ(startup, pty.Drain());
+        EXPECT_EQ(0, GetLockScreenCount());
+        EXPECT_EQ(0, CursorX);
+        EXPECT_EQ(0, CursorY);
+        EXPECT_EQ(nullptr, ErrorInfo);
+        EXPECT_EQ(frame, OneCellFrame(pty, s.put));
+        s.done();
+    }
 }
 
 TEST(VideoState, AStartKeepsWhatWasSetBeforeIt)
