@@ -10,7 +10,19 @@
 
 namespace korvane::output {
 
-std::string LineDrawOn, LineDrawOff;
+namespace {
+
+// The switch strings: run-time state of the driver, set at its start and
+// cleared at its stop and by the start's reset.
+struct TLineDrawing {
+    std::string On, Off;
+};
+TLineDrawing Ld;
+
+} // namespace
+
+std::string& LineDrawOn = Ld.On;
+std::string& LineDrawOff = Ld.Off;
 
 namespace {
 

@@ -12,7 +12,7 @@ namespace korvane::output {
 
 // The switch strings of the line-drawing character set, set at start-up;
 // both empty when it is not used.
-extern std::string LineDrawOn, LineDrawOff;
+extern std::string &LineDrawOn, &LineDrawOff;
 
 // Appends the bytes of one cell's text; true when terminals may still
 // disagree on the width of what was written.

@@ -5,6 +5,7 @@
 #include <utility>
 #include <unicode/utf16.h>
 
+#include "terminal/bandscroll.h"
 #include "terminal/clusterout.h"
 #include "terminal/cursormoves.h"
 #include "terminal/profile.h"
@@ -16,9 +17,43 @@
 
 namespace korvane::output {
 
-TKnownState known;
-bool backColourErase = false;
-std::vector<uint8_t> oldLayout;
+namespace {
+
+// What the update carries from one update to the next, by design: the
+// terminal state it knows, the layout and the row signatures of what the
+// terminal shows, what a scroll left unknown, and its buffers, reused so
+// that they keep their capacity (the bytes are cleared at each update).
+// All run-time state of a started driver, put back by ResetUpdateState
+// when the driver starts.
+struct TUpdateState {
+    struct TCarried {
+        TKnownState Known;
+        bool BackColourErase = false;
+        std::vector<uint8_t> OldLayout;
+        std::vector<uint64_t> ShownSignatures;
+        std::vector<uint8_t> ShownSignatureKnown;
+        TScrollFinder ScrollFinder;
+        std::vector<TScrollBand> ScrollBands;
+        std::vector<uint8_t> RowChanged;
+        std::vector<int> UnknownFrom, UnknownTo;
+    } Carried;
+    TOut UpdateBytes;
+
+    void Reset()
+    {
+        Carried = TCarried{};
+        UpdateBytes.clear();
+    }
+};
+TUpdateState Us;
+
+} // namespace
+
+TKnownState& known = Us.Carried.Known;
+bool& backColourErase = Us.Carried.BackColourErase;
+std::vector<uint8_t>& oldLayout = Us.Carried.OldLayout;
+
+void ResetUpdateState() { Us.Reset(); }
 
 namespace {
 
@@ -179,7 +214,7 @@ struct TUpdate {
     }
 };
 
-TOut updateBytes; // reused so that it keeps its capacity
+TOut& updateBytes = Us.UpdateBytes;
 
 // Writes one non-blank cell at the current position; true when the
 // terminal's cursor column is not known after it.
@@ -211,8 +246,8 @@ TEnhancedVideoCell NarrowCell(const TEnhancedVideoCell& cell)
 
 // The scroll finder's signature of each row of OldEnhancedVideoBuf, where
 // known: worked out when the row is written, while its cells are at hand.
-std::vector<uint64_t> shownSignatures;
-std::vector<uint8_t> shownSignatureKnown;
+std::vector<uint64_t>& shownSignatures = Us.Carried.ShownSignatures;
+std::vector<uint8_t>& shownSignatureKnown = Us.Carried.ShownSignatureKnown;
 
 void RebuildOldLayout(size_t cells)
 {
@@ -232,104 +267,16 @@ void RebuildOldLayout(size_t cells)
 
 // ---- moving bands of rows with a scroll region ----
 
-TScrollFinder scrollFinder;
-std::vector<TScrollBand> scrollBands;
+TScrollFinder& scrollFinder = Us.Carried.ScrollFinder;
+std::vector<TScrollBand>& scrollBands = Us.Carried.ScrollBands;
 // Per row: 0 when its bytes are equal in both buffers, 1 when they differ,
 // kRowRecheck after a scroll moved it.
-std::vector<uint8_t> rowChanged;
+std::vector<uint8_t>& rowChanged = Us.Carried.RowChanged;
 constexpr uint8_t kRowRecheck = 2;
 // Per row, the columns [from, to) whose content the terminal shows is not
 // known (left blank by a scroll): written whatever the cells hold.
-std::vector<int> unknownFrom, unknownTo;
-
-
-// Appends "\e[" n final, n left out when it is 1.
-void AppendControl(TOut& out, unsigned n, char final)
-{
-    out += "\e[";
-    AppendCount(out, n);
-    out += final;
-}
-
-// The bytes that shift a band with a scroll region: left and right margins
-// when the band is narrower than the screen (mode 69), the scroll region
-// when it is not the whole screen, then scroll up or down (SU/SD on the
-// xterm family, index at the bottom margin or reverse index at the top on
-// the others), and every margin back, which puts the cursor home.
-void AppendRegionScroll(TOut& out, const TScrollBand& b, int& x, int& y)
-{
-    const int width = ScreenWidth, height = ScreenHeight;
-    const bool margins = b.Left > 0 || b.Right < width;
-    const bool toggleMode = margins && marginAnswer != 1;
-    const bool region = b.RegionTop() > 0 || b.RegionBottom() < height;
-    const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
-    if (toggleMode)
-        out += "\e[?69h";
-    if (margins) {
-        out += "\e[";
-        AppendNumber(out, unsigned(b.Left + 1));
-        out += ';';
-        AppendNumber(out, unsigned(b.Right));
-        out += 's';
-    }
-    if (region) {
-        out += "\e[";
-        AppendNumber(out, unsigned(b.RegionTop() + 1));
-        out += ';';
-        AppendNumber(out, unsigned(b.RegionBottom()));
-        out += 'r';
-    }
-    const bool scrollCommands = TerminalProfile().ScrollCommands;
-    if (scrollCommands) {
-        AppendControl(out, n, b.Shift > 0 ? 'S' : 'T');
-    } else {
-        // The scroll region put the cursor home.
-        AppendMove(out, region ? 1 : known.x, region ? 1 : known.y, 1,
-                   b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1);
-        for (unsigned i = 0; i < n; ++i)
-            out += b.Shift > 0 ? "\n" : "\eM";
-    }
-    if (region)
-        out += "\e[r";
-    if (margins)
-        out += "\e[s";
-    if (toggleMode)
-        out += "\e[?69l";
-    if (region || margins) {
-        x = y = 1;
-    } else if (!scrollCommands) {
-        x = 1; // indexed at the bottom or the top
-        y = b.Shift > 0 ? b.RegionBottom() : b.RegionTop() + 1;
-    }
-}
-
-// The same for a band as wide as the screen with deleted and inserted lines
-// (DL, IL), which move every row below them too: deleting n lines at the
-// top of the region and inserting n where the vacated rows start moves the
-// region up and leaves the rows below where they were (down: the other way
-// round). Returns the row (1-based) the cursor is left in, its column not
-// known.
-int AppendLineScroll(TOut& out, const TScrollBand& b)
-{
-    const int height = ScreenHeight;
-    const unsigned n = unsigned(b.Shift > 0 ? b.Shift : -b.Shift);
-    auto at = [&](int row, char op) {
-        AppendMove(out, -1, -1, 1, row);
-        AppendControl(out, n, op);
-        return row;
-    };
-    int row;
-    if (b.Shift > 0) {
-        row = at(b.RegionTop() + 1, 'M');
-        if (b.RegionBottom() < height)
-            row = at(b.VacatedTop() + 1, 'L');
-    } else {
-        if (b.RegionBottom() < height)
-            at(b.RegionBottom() - int(n) + 1, 'M');
-        row = at(b.RegionTop() + 1, 'L');
-    }
-    return row;
-}
+std::vector<int>& unknownFrom = Us.Carried.UnknownFrom;
+std::vector<int>& unknownTo = Us.Carried.UnknownTo;
 
 // Shifts a band on the terminal, the cheaper way counting the move to the
 // first row it leaves, where writing goes on.

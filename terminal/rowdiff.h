@@ -20,19 +20,22 @@ struct TKnownState {
     bool wrapOff = false;
     bool cellsKnown = false; // false: the next update writes every cell
 };
-extern TKnownState known;
+extern TKnownState& known;
 
 // Erased cells take the current background colour (so erasing can stand in
 // for writing blanks): learnt at start-up.
-extern bool backColourErase;
+extern bool& backColourErase;
 
 // Which cells of OldEnhancedVideoBuf start a wide cluster: the terminal's
 // layout. Kept from one update to the next; rebuilt when the size changes.
 // A wide cluster in the last column is shown as a blank.
-extern std::vector<uint8_t> oldLayout;
+extern std::vector<uint8_t>& oldLayout;
 
 // Bands can be shifted with scroll regions on this terminal.
 bool ScrollRegionsUsable();
+
+// Forgets everything the update carries (the driver's start calls it).
+void ResetUpdateState();
 
 // Brings the terminal in line with EnhancedVideoBuf (every cell with
 // force) and OldEnhancedVideoBuf with it.

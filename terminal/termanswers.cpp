@@ -18,9 +18,15 @@ namespace output {
 namespace {
 
 // Switched on at start-up after the terminal's answers: the kitty keyboard
-// protocol's push and focus reports; undone at shut-down.
-bool kittyPushed = false;
-bool focusReportsOn = false;
+// protocol's push and focus reports; undone at shut-down. Run-time state of
+// the driver, put back by ForgetLearnedModes (at the start and the stop).
+struct TLearnedModes {
+    bool KittyPushed = false;
+    bool FocusReportsOn = false;
+};
+TLearnedModes Lm;
+bool& kittyPushed = Lm.KittyPushed;
+bool& focusReportsOn = Lm.FocusReportsOn;
 
 } // namespace
 
@@ -69,7 +75,7 @@ std::string UnlearnBytes()
     return off;
 }
 
-void ForgetLearnedModes() { kittyPushed = focusReportsOn = false; }
+void ForgetLearnedModes() { Lm = TLearnedModes{}; }
 
 } // namespace output
 

@@ -2,23 +2,73 @@
 
 #include <algorithm>
 
+#include "terminal/clusterout.h"
 #include "terminal/console.h"
 #include "terminal/cursormoves.h"
 #include "terminal/profile.h"
 #include "terminal/rowdiff.h"
+#include "terminal/termanswers.h"
 #include "terminal/termstartup.h"
 #include "terminal/termio.h"
 #include "terminal/vcsa.h"
 
 namespace korvane {
 
-uint16_t OutputCodePage = cpLatin1;
-TTerminalKind TerminalKind = tmOrdinary;
-TTerminalTable TerminalTable = ttVt100;
-bool BrightViaBold = true;
-bool BrightViaHighCodes = false;
-TColourDepth OutputColourDepth = cd16;
-TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate, ConsoleDeviceSetCursor};
+namespace {
+
+// What the driver's start works out from the terminal and its profile.
+struct TDriverRun {
+    uint16_t OutputCodePage = cpLatin1;
+    TTerminalKind TerminalKind = tmOrdinary;
+    TTerminalTable TerminalTable = ttVt100;
+    bool BrightViaBold = true;
+    bool BrightViaHighCodes = false;
+    TColourDepth OutputColourDepth = cd16;
+};
+
+// The driver's public state. The console-device hooks are a setting (set
+// before the start, kept by it); Run is run-time state, put back at each
+// start (output::ResetDriverRun) with the rest of the driver's (the start-up,
+// the update, the learnt modes, the line-drawing strings).
+// ResetTerminalDriverState puts back both.
+struct TDriverState {
+    // Settings.
+    TConsoleDeviceHooks ConsoleDeviceHooks{ConsoleDeviceOpen, ConsoleDeviceClose, ConsoleDeviceUpdate,
+                                           ConsoleDeviceSetCursor};
+    // Run-time.
+    TDriverRun Run;
+};
+TDriverState Ds;
+
+} // namespace
+
+uint16_t& OutputCodePage = Ds.Run.OutputCodePage;
+TTerminalKind& TerminalKind = Ds.Run.TerminalKind;
+TTerminalTable& TerminalTable = Ds.Run.TerminalTable;
+bool& BrightViaBold = Ds.Run.BrightViaBold;
+bool& BrightViaHighCodes = Ds.Run.BrightViaHighCodes;
+TColourDepth& OutputColourDepth = Ds.Run.OutputColourDepth;
+TConsoleDeviceHooks& ConsoleDeviceHooks = Ds.ConsoleDeviceHooks;
+
+namespace output {
+
+void ResetDriverRun()
+{
+    Ds.Run = TDriverRun{};
+    ResetStartupState();
+    ResetUpdateState();
+    ForgetLearnedModes();
+    LineDrawOn.clear();
+    LineDrawOff.clear();
+}
+
+} // namespace output
+
+void ResetTerminalDriverState()
+{
+    Ds = TDriverState{};
+    output::ResetDriverRun();
+}
 
 using namespace output;
 
@@ -87,7 +137,7 @@ void DriverSetCursorType(uint16_t type)
 }
 
 uint16_t DriverGetCursorType() { return cursorType; }
-uint16_t DriverGetCapabilities() { return 7; }
+uint16_t DriverGetCapabilities() { return cpUnderLine | cpBlink | cpColor; }
 
 void DriverSetCursorPos(uint16_t x, uint16_t y)
 {

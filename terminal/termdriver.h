@@ -17,14 +17,14 @@ enum TTerminalKind { tmOrdinary = 0, tmConsoleDevice = 1, tmCons = 2 };
 TTerminalTable TerminalTableFor(const char* term);
 
 // Driver state, readable for tests and the console code.
-extern uint16_t OutputCodePage;
-extern TTerminalKind TerminalKind;
-extern TTerminalTable TerminalTable;
-extern bool BrightViaBold;
-extern bool BrightViaHighCodes;
+extern uint16_t& OutputCodePage;
+extern TTerminalKind& TerminalKind;
+extern TTerminalTable& TerminalTable;
+extern bool& BrightViaBold;
+extern bool& BrightViaHighCodes;
 // How RGB colours are written: as they are on direct-colour terminals,
 // else as the nearest of the 256 or of the sixteen.
-extern TColourDepth OutputColourDepth;
+extern TColourDepth& OutputColourDepth;
 
 // Sends text (UTF-8) to the terminal's clipboard as "\e]52;c;" base64 BEL,
 // where the profile allows it and the driver runs on an ordinary terminal
@@ -79,6 +79,12 @@ struct TConsoleDeviceHooks {
     void (*Update)(bool Force) = nullptr;
     void (*SetCursor)(uint16_t x, uint16_t y) = nullptr;
 };
-extern TConsoleDeviceHooks ConsoleDeviceHooks;
+extern TConsoleDeviceHooks& ConsoleDeviceHooks;
+
+// The driver's state as at program start: what its start works out and
+// what it carries between updates forgotten, and the console-device hooks
+// back to the real ones. It sends nothing. ResetVideoState calls it; the
+// driver's own start puts back all but the hooks.
+void ResetTerminalDriverState();
 
 } // namespace korvane

@@ -9,9 +9,26 @@
 
 namespace korvane {
 
-int TerminalInputFd = 0;
-int TerminalOutputFd = 1;
-unsigned long TermWriteCalls = 0;
+namespace {
+
+// Which descriptors are the terminal (a setting: tests point them at a
+// pseudo-terminal) and the count of writes (run-time). The restore slots
+// below are run-time state too, but kept apart: signal handlers read them.
+// ResetTerminalIo puts all of it back as at program start.
+struct TTermIoState {
+    // Settings.
+    int InputFd = 0;
+    int OutputFd = 1;
+    // Run-time.
+    unsigned long WriteCalls = 0;
+};
+TTermIoState Io;
+
+} // namespace
+
+int& TerminalInputFd = Io.InputFd;
+int& TerminalOutputFd = Io.OutputFd;
+unsigned long& TermWriteCalls = Io.WriteCalls;
 
 namespace {
 
@@ -110,6 +127,14 @@ void TermClearRestore(TRestoreSlot slot)
 {
     restore[slot].length = 0;
     restore[slot].hasSettings = false;
+}
+
+void ResetTerminalIo()
+{
+    Io = TTermIoState{};
+    // The slots are emptied, their storage kept: a handler may be reading it.
+    for (int i = 0; i < rsCount; ++i)
+        TermClearRestore(TRestoreSlot(i));
 }
 
 void TermEmergencyRestore()

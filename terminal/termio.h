@@ -11,14 +11,14 @@ namespace korvane {
 
 // The terminal's input and output descriptors (standard input and output
 // unless a test points them elsewhere).
-extern int TerminalInputFd;
-extern int TerminalOutputFd;
+extern int& TerminalInputFd;
+extern int& TerminalOutputFd;
 
 // Writes all of data to the output descriptor, resuming after signals and
 // short writes; gives up quietly when the terminal is gone.
 void TermWrite(std::string_view data);
 // Number of write calls made so far (for measuring updates).
-extern unsigned long TermWriteCalls;
+extern unsigned long& TermWriteCalls;
 
 // The terminal size from the input descriptor; false when it cannot be read.
 bool TermGetSize(int& columns, int& rows);
@@ -32,5 +32,9 @@ void TermSetRestoreBytes(TRestoreSlot slot, std::string_view bytes);
 void TermSetRestoreSettings(TRestoreSlot slot, int fd, const termios* settings);
 void TermClearRestore(TRestoreSlot slot);
 void TermEmergencyRestore();
+
+// Standard input and output as the terminal again, the write count at zero
+// and every restore slot empty (their storage is kept). For tests.
+void ResetTerminalIo();
 
 } // namespace korvane

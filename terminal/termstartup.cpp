@@ -16,7 +16,24 @@
 
 namespace korvane::output {
 
-uint16_t cursorType = 255;
+namespace {
+
+// What the start-up found and sent: all run-time state, put back by
+// ResetStartupState when the driver starts.
+struct TStartupState {
+    uint16_t CursorType = 255;
+    termios StartupSettings{}; // the terminal's settings before the start
+    termios RunningSettings{};
+    bool HaveSettings = false;
+    bool StartupWasRaw = false;
+};
+TStartupState St;
+
+} // namespace
+
+uint16_t& cursorType = St.CursorType;
+
+void ResetStartupState() { St = TStartupState{}; }
 
 // A terminal known from its terminfo entry has the entry's strings.
 std::string_view Cap(TTerminalCapability c)
@@ -33,9 +50,10 @@ void SendCap(TTerminalCapability c)
 
 namespace {
 
-termios startupSettings{}, runningSettings{};
-bool haveSettings = false;
-bool startupWasRaw = false;
+termios& startupSettings = St.StartupSettings;
+termios& runningSettings = St.RunningSettings;
+bool& haveSettings = St.HaveSettings;
+bool& startupWasRaw = St.StartupWasRaw;
 
 
 bool IsRaw(const termios& t)
@@ -104,6 +122,10 @@ void DriverInit()
     // The width tables are built once, here rather than in an update.
     ExtendedGraphemeClusterDisplayWidth(u"\u6253");
     IsZeroWidthCodePoint(0x301);
+    // What an earlier run left goes (not while the driver runs: the legacy
+    // and the cell start can both be taken).
+    if (!DriverRunning())
+        ResetDriverRun();
     InvalidateTerminalState();
     const TTerminalProfile& profile = ResolveTerminalProfile();
     ForgetTerminalAnswers();

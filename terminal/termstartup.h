@@ -16,12 +16,20 @@ std::string_view Cap(TTerminalCapability c);
 void SendCap(TTerminalCapability c);
 
 // The cursor shape last sent; 255 when not known.
-extern uint16_t cursorType;
+extern uint16_t& cursorType;
 
 // The driver's start-up (InitEnhancedDriver) and shut-down (DoneDriver).
 void DriverInit();
 void DriverDone();
 // Between a successful DriverInit and DriverDone.
 bool DriverRunning();
+
+// The driver's run-time state as before its first start: what the start-up
+// found (the terminal's settings, the cursor shape) here, and with
+// ResetDriverRun (termdriver.cpp) the rest: the table and code page chosen,
+// the update's carried state, the learnt modes, the line-drawing strings.
+// DriverInit begins with ResetDriverRun.
+void ResetStartupState();
+void ResetDriverRun();
 
 } // namespace korvane::output

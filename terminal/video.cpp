@@ -7,25 +7,83 @@
 #include <cstring>
 #include <vector>
 
+#include "terminal/colour.h"
 #include "terminal/profile.h"
 #include "terminal/termio.h"
 
 namespace korvane {
 
-uint16_t ScreenWidth = 0;
-uint16_t ScreenHeight = 0;
-bool ScreenColor = false;
-uint16_t CursorX = 0;
-uint16_t CursorY = 0;
-TEnhancedVideoBuf EnhancedVideoBuf;
-TEnhancedVideoBuf OldEnhancedVideoBuf;
-TVideoCell* VideoBuf = nullptr;
-TVideoCell* OldVideoBuf = nullptr;
-int32_t VideoBufSize = 0;
-int32_t ErrorCode = 0;
-void* ErrorInfo = nullptr;
-TErrorHandler ErrorHandler = DefaultErrorHandler;
-uint16_t ActiveCodePage = 437;
+TVideoDriver TerminalVideoDriver(); // the escape-sequence driver (termdriver.cpp)
+void ResetTerminalDriverState();    // its state as at program start (termdriver.cpp)
+
+namespace {
+
+// What a start produces and running changes: put back by every start of
+// the screen from stopped, so that a second start begins like the first.
+struct TVideoRun {
+    uint16_t ScreenWidth = 0;
+    uint16_t ScreenHeight = 0;
+    bool ScreenColor = false;
+    uint16_t CursorX = 0;
+    uint16_t CursorY = 0;
+    TEnhancedVideoBuf EnhancedVideoBuf;
+    TEnhancedVideoBuf OldEnhancedVideoBuf;
+    TVideoCell* VideoBuf = nullptr; // the legacy buffers, owned
+    TVideoCell* OldVideoBuf = nullptr;
+    int32_t VideoBufSize = 0;
+    uint16_t BufferColumns = 0, BufferRows = 0; // what the buffers are sized for
+    int32_t ErrorCode = 0;
+    void* ErrorInfo = nullptr;
+    uint16_t ActiveCodePage = 437;
+    int32_t LockCount = 0;
+};
+
+// The system-event queue (InitSystemMsg puts it back).
+struct TSystemQueue {
+    TSystemEvent events[16];
+    int read = 0, write = 0, count = 0;
+    TSystemEvent last;
+    int lastRows = 0, lastColumns = 0;
+    bool initialized = false;
+};
+
+// The screen front end's state. The settings are what a program may set
+// before it starts the screen, and a start keeps them: the installed
+// driver, the error handler, a video mode asked for before the start.
+// Run is the run-time state a start from stopped puts back; the started
+// flags and the system-event queue belong to their own start and stop.
+// ResetVideoState puts all of it back as at program start.
+struct TVideoState {
+    // Settings.
+    TVideoDriver Driver = TerminalVideoDriver();
+    bool DriverInstalled = true;
+    TErrorHandler ErrorHandler = DefaultErrorHandler;
+    bool ModePending = false;
+    TVideoMode PendingMode;
+    // Run-time.
+    TVideoRun Run;
+    bool VideoStarted = false;         // legacy start
+    bool EnhancedVideoStarted = false; // cell start
+    TSystemQueue Sys;
+};
+TVideoState Vd;
+
+} // namespace
+
+uint16_t& ScreenWidth = Vd.Run.ScreenWidth;
+uint16_t& ScreenHeight = Vd.Run.ScreenHeight;
+bool& ScreenColor = Vd.Run.ScreenColor;
+uint16_t& CursorX = Vd.Run.CursorX;
+uint16_t& CursorY = Vd.Run.CursorY;
+TEnhancedVideoBuf& EnhancedVideoBuf = Vd.Run.EnhancedVideoBuf;
+TEnhancedVideoBuf& OldEnhancedVideoBuf = Vd.Run.OldEnhancedVideoBuf;
+TVideoCell*& VideoBuf = Vd.Run.VideoBuf;
+TVideoCell*& OldVideoBuf = Vd.Run.OldVideoBuf;
+int32_t& VideoBufSize = Vd.Run.VideoBufSize;
+int32_t& ErrorCode = Vd.Run.ErrorCode;
+void*& ErrorInfo = Vd.Run.ErrorInfo;
+TErrorHandler& ErrorHandler = Vd.ErrorHandler;
+uint16_t& ActiveCodePage = Vd.Run.ActiveCodePage;
 
 const char16_t ControlCodeGlyphs[32] = {
     0x2007, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -41,24 +99,22 @@ TErrorHandlerReturnValue DefaultErrorHandler(int32_t Code, void* Info)
     return errAbort;
 }
 
-void InstallTerminalDriver(); // the escape-sequence driver (termdriver.cpp)
-
 namespace {
 
-TVideoDriver currentDriver;
-bool driverInstalled = false;
-bool videoInitialized = false;         // legacy start
-bool enhancedVideoInitialized = false; // cell start
-bool modePending = false;
-TVideoMode pendingMode;
-int32_t lockCount = 0;
+TVideoDriver& currentDriver = Vd.Driver;
+bool& driverInstalled = Vd.DriverInstalled;
+bool& videoInitialized = Vd.VideoStarted;
+bool& enhancedVideoInitialized = Vd.EnhancedVideoStarted;
+bool& modePending = Vd.ModePending;
+TVideoMode& pendingMode = Vd.PendingMode;
+int32_t& lockCount = Vd.Run.LockCount;
+uint16_t& bufferColumns = Vd.Run.BufferColumns;
+uint16_t& bufferRows = Vd.Run.BufferRows;
+
+// Which single-byte code pages the Unicode library offers: found once, a
+// property of the library rather than state.
 std::vector<uint16_t> supportedCodePages;
 bool supportedCodePagesBuilt = false;
-uint16_t bufferColumns = 0, bufferRows = 0;
-
-struct TDriverInstaller {
-    TDriverInstaller() { InstallTerminalDriver(); }
-} installDriverAtStart;
 
 void ResizeCells(TEnhancedVideoBuf& buf, unsigned oldCols, unsigned oldRows, unsigned cols, unsigned rows)
 {
@@ -164,6 +220,12 @@ void StartVideo(bool legacy)
     bool& started = legacy ? videoInitialized : enhancedVideoInitialized;
     if (started)
         return;
+    // From stopped: what an earlier run left goes (its buffers were
+    // released when it stopped).
+    if (!videoInitialized && !enhancedVideoInitialized) {
+        ReleaseBuffers();
+        Vd.Run = TVideoRun{};
+    }
     ErrorCode = 0;
     if (legacy)
         ActiveCodePage = 437;
@@ -174,12 +236,12 @@ void StartVideo(bool legacy)
     if (ErrorCode != 0)
         return;
     started = true;
-    if (modePending) {
-        modePending = false;
-        SetVideoMode(pendingMode);
-    } else {
+    // A mode asked for before the start that the driver refuses leaves
+    // the size the driver started with, and the buffers are sized for it.
+    const bool modeAsked = modePending;
+    modePending = false;
+    if (!modeAsked || !SetVideoMode(pendingMode))
         SizeBuffers();
-    }
     ClearScreen();
 }
 
@@ -271,6 +333,16 @@ void InitVideo() { StartVideo(true); }
 void DoneEnhancedVideo() { StopVideo(false); }
 void DoneVideo() { StopVideo(true); }
 bool EnhancedVideoStarted() { return enhancedVideoInitialized; }
+
+void ResetVideoState()
+{
+    StopVideo(true);
+    StopVideo(false);
+    ReleaseBuffers();
+    Vd = TVideoState{};
+    ResetTerminalDriverState();
+    SetColourTheme(nullptr);
+}
 
 void UpdateScreen(bool Force)
 {
@@ -457,13 +529,7 @@ uint16_t GetSupportedCodePage(int32_t Index)
 
 namespace {
 
-struct TSystemQueue {
-    TSystemEvent events[16];
-    int read = 0, write = 0, count = 0;
-    TSystemEvent last;
-    int lastRows = 0, lastColumns = 0;
-    bool initialized = false;
-} sysQueue;
+TSystemQueue& sysQueue = Vd.Sys;
 
 void QueueSystemEvent(const TSystemEvent& e)
 {
@@ -480,8 +546,7 @@ void InitSystemMsg()
 {
     if (sysQueue.initialized)
         return;
-    sysQueue.read = sysQueue.write = sysQueue.count = 0;
-    sysQueue.last = TSystemEvent{};
+    sysQueue = TSystemQueue{};
     int cols = 0, rows = 0;
     TermGetSize(cols, rows);
     sysQueue.lastColumns = cols ? cols : 80;

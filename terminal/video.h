@@ -26,6 +26,13 @@ using TVideoBuf = TVideoCell[32760];
 
 enum : uint16_t { crHidden = 0, crUnderline = 1, crBlock = 2 };
 
+// What a screen driver reports from GetCapabilities, one bit each.
+enum : uint16_t {
+    cpUnderLine = 0x0001, // the underline attribute is shown as underlined text
+    cpBlink = 0x0002,     // the blink attribute is shown as blinking text
+    cpColor = 0x0004,     // colour attributes are shown in colour
+};
+
 // The screen driver: seventeen slots; an empty slot is nullptr.
 struct TVideoDriver {
     void (*InitDriver)() = nullptr;
@@ -69,21 +76,21 @@ int32_t CheckTerminalUsable();
 std::string StartupErrorText(int32_t code);
 
 // Screen state (one screen per process).
-extern uint16_t ScreenWidth;
-extern uint16_t ScreenHeight;
-extern bool ScreenColor;
-extern uint16_t CursorX;
-extern uint16_t CursorY;
-extern TEnhancedVideoBuf EnhancedVideoBuf;
-extern TEnhancedVideoBuf OldEnhancedVideoBuf;
-extern TVideoCell* VideoBuf;
-extern TVideoCell* OldVideoBuf;
-extern int32_t VideoBufSize;
-extern int32_t ErrorCode;
-extern void* ErrorInfo;
-extern TErrorHandler ErrorHandler;
+extern uint16_t& ScreenWidth;
+extern uint16_t& ScreenHeight;
+extern bool& ScreenColor;
+extern uint16_t& CursorX;
+extern uint16_t& CursorY;
+extern TEnhancedVideoBuf& EnhancedVideoBuf;
+extern TEnhancedVideoBuf& OldEnhancedVideoBuf;
+extern TVideoCell*& VideoBuf;
+extern TVideoCell*& OldVideoBuf;
+extern int32_t& VideoBufSize;
+extern int32_t& ErrorCode;
+extern void*& ErrorInfo;
+extern TErrorHandler& ErrorHandler;
 // Code page of legacy character bytes.
-extern uint16_t ActiveCodePage;
+extern uint16_t& ActiveCodePage;
 
 // Control-code glyphs: the characters legacy bytes 0..31 stand for.
 extern const char16_t ControlCodeGlyphs[32];
@@ -115,6 +122,13 @@ int32_t GetSupportedCodePageCount();
 uint16_t GetSupportedCodePage(int32_t Index);
 // True while the screen is started through InitEnhancedVideo.
 bool EnhancedVideoStarted();
+// The screen as at program start: stopped if started (through the
+// driver's shut-down), its buffers released, the terminal driver installed
+// and its own state forgotten, no video mode pending, the default error
+// handler, no colour theme, and the system-event queue stopped and empty.
+// For tests; a program starts the screen with InitVideo/InitEnhancedVideo,
+// which keep what was set before them.
+void ResetVideoState();
 
 // Cell index of (x, y); callers keep inside the screen.
 inline size_t CellIndex(unsigned x, unsigned y) { return size_t(y) * ScreenWidth + x; }

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "output_fixture.h"
 #include "support/pty_terminal.h"
 #include "terminal/cellbuffer.h"
 #include "terminal/video.h"
@@ -81,6 +82,7 @@ TEST(CellBufferMarks, WithoutARowLengthEveryWriteMarksAll)
 
 TEST(CellBufferMarks, TheUpdateLooksOnlyAtRowsWrittenSinceTheLastOne)
 {
+    test::OutputStateGuard output;
     test::ScopedEnv term("TERM", "xterm"), lang("LANG", "C.UTF-8");
     test::PtyTerminal pty(20, 5);
     InitEnhancedVideo();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console_fixture.h"
+#include "output_fixture.h"
 #include "support/pty_terminal.h"
 #include "terminal/consolekeys.h"
 #include "terminal/keyboard.h"
@@ -120,6 +121,7 @@ protected:
                     << "cell " << x << "," << y;
     }
 
+    korvane::test::OutputStateGuard output_; // outlives everything below
     TTempDir tmp;
     TScopedConsole console{3};
     ScopedEnv term_{"TERM", "linux"};

@@ -11,6 +11,7 @@
 
 #include "support/param_name.h"
 #include "support/pty_terminal.h"
+#include "output_fixture.h"
 #include "terminal/keyboard.h"
 #include "terminal/termdriver.h"
 #include "terminal/termio.h"
@@ -52,6 +53,7 @@ public:
         return pty.Drain();
     }
 
+    korvane::test::OutputStateGuard output; // outlives the pty
     ScopedEnv termEnv, langEnv, fontEnv;
     PtyTerminal pty;
     std::string startup;
@@ -768,6 +770,7 @@ TEST(TerminalDriver, WholeUpdateIsOneWrite)
 
 TEST(TerminalDriver, ShutdownLeavesAlternateScreenAndRestoresSettings)
 {
+    korvane::test::OutputStateGuard output;
     ScopedEnv term("TERM", "xterm");
     ScopedEnv lang("LANG", "C.UTF-8");
     PtyTerminal pty(20, 5, false);
@@ -811,6 +814,7 @@ TEST(TerminalDriver, LinuxConsoleSingleByteSelectsCodePage437)
 
 TEST(TerminalDriver, StandardInputNotATerminalFailsWithoutOutput)
 {
+    korvane::test::OutputStateGuard output;
     ScopedEnv term("TERM", "xterm");
     PtyTerminal pty(10, 2);
     int fds[2];
@@ -826,6 +830,7 @@ TEST(TerminalDriver, StandardInputNotATerminalFailsWithoutOutput)
 
 TEST(TerminalDriver, StandardOutputNotATerminalFails)
 {
+    korvane::test::OutputStateGuard output;
     ScopedEnv term("TERM", "xterm");
     PtyTerminal pty(10, 2);
     int fds[2];
@@ -888,6 +893,7 @@ TEST(ScreenFrontEnd, DriverCannotBeReplacedWhileStarted)
 
 TEST(ScreenFrontEnd, SystemEventsReportSizeChangesOnce)
 {
+    korvane::test::OutputStateGuard output;
     PtyTerminal pty(80, 25);
     InitSystemMsg();
     TSystemEvent e;
@@ -1124,6 +1130,7 @@ public:
     std::string startup;
 
 private:
+    korvane::test::OutputStateGuard output_;
     ScopedEnv term_, lang_;
     PtyTerminal pty_;
 };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "key_cases.h"
+#include "output_fixture.h"
 #include "support/pty_terminal.h"
 #include "terminal/profile.h"
 #include "terminal/video.h"
@@ -102,6 +103,7 @@ TEST(TerminfoScreen, StartsAndEndsWithTheEntrysStrings)
 {
     SKIP_WITHOUT_ENTRY("putty-256color");
     test::ScopedEnv term("TERM", "putty-256color"), lang("LANG", "C.UTF-8"), colorTerm("COLORTERM", "");
+    test::OutputStateGuard output;
     test::PtyTerminal pty(20, 4);
     ResetTerminalProfile();
     InitEnhancedVideo();

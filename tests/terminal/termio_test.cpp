@@ -32,13 +32,8 @@ std::string Restored()
 
 class RestoreBytes : public ::testing::Test {
 protected:
-    void SetUp() override { ClearAll(); }
-    void TearDown() override { ClearAll(); }
-    static void ClearAll()
-    {
-        for (int slot = 0; slot < rsCount; ++slot)
-            TermClearRestore(TRestoreSlot(slot));
-    }
+    void SetUp() override { ResetTerminalIo(); }
+    void TearDown() override { ResetTerminalIo(); }
 };
 
 TEST_F(RestoreBytes, LongStringsAreKeptWholeInSlotOrder)
@@ -56,6 +51,25 @@ TEST_F(RestoreBytes, LongStringsAreKeptWholeInSlotOrder)
     TermSetRestoreBytes(rsMouse, longer);
     TermClearRestore(rsScreen);
     EXPECT_EQ(longer + "k", Restored());
+}
+
+// The reset empties the slots but keeps storage they grew into (a handler
+// may be reading it), and points the terminal at the standard descriptors.
+TEST_F(RestoreBytes, ResetEmptiesTheSlotsAndPutsTheStandardDescriptorsBack)
+{
+    TermSetRestoreBytes(rsScreen, std::string(2000, 's'));
+    TermSetRestoreBytes(rsKeyboard, "k");
+    TerminalInputFd = 7;
+    TerminalOutputFd = 8;
+    TermWriteCalls = 42;
+    ResetTerminalIo();
+    EXPECT_EQ(0, TerminalInputFd);
+    EXPECT_EQ(1, TerminalOutputFd);
+    EXPECT_EQ(0u, TermWriteCalls);
+    EXPECT_EQ("", Restored());
+    const std::string longer(3000, 't');
+    TermSetRestoreBytes(rsScreen, longer);
+    EXPECT_EQ(longer, Restored());
 }
 
 } // namespace

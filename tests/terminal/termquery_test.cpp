@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "output_fixture.h"
 #include "support/pty_terminal.h"
 #include "terminal/keyboard.h"
 #include "terminal/profile.h"
@@ -70,6 +71,7 @@ public:
     long waitedMs = 0;
 
 private:
+    korvane::test::OutputStateGuard output_; // outlives the pty
     ScopedEnv term_, lang_, colorTerm_;
     PtyTerminal pty_;
 };
@@ -150,6 +152,7 @@ TEST(TerminalQueryBatch, KeysTypedAheadAndSplitAnswersSurvive)
         EXPECT_EQ(u'z', p.ReadKey().UnicodeChar);
     }
     // An answer split across reads within the wait is still taken.
+    korvane::test::OutputStateGuard output;
     ScopedEnv term("TERM", "xterm-256color"), lang("LANG", "C.UTF-8");
     PtyTerminal pty(20, 4);
     ResetTerminalProfile();

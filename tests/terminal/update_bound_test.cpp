@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "output_fixture.h"
 #include "bench/frame_sets.h"
 #include "support/pty_terminal.h"
 #include "support/vterm_terminal.h"
@@ -64,6 +65,7 @@ TEST(UpdateLowerBound, TheDriverNeverSendsLessOnAnyFrameSet)
     for (const auto& size : {std::pair{240, 40}, std::pair{240, 61}}) {
         bench::W = size.first;
         bench::H = size.second;
+        test::OutputStateGuard output;
         test::DrainedPty pty(bench::W, bench::H);
         InitEnhancedVideo();
         ASSERT_EQ(bench::W, ScreenWidth);

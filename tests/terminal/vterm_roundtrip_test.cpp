@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output_fixture.h"
 #include "support/param_name.h"
 #include "support/pty_terminal.h"
 #include "support/vterm_terminal.h"
@@ -529,6 +530,7 @@ TEST_P(VtermRoundTrip, TerminalShowsTheCellBuffer)
     ScopedEnv lang("LANG", k.family.lang);
     ScopedEnv lcAll("LC_ALL", nullptr);
     ScopedEnv colorTerm("COLORTERM", k.family.colorTerm);
+    korvane::test::OutputStateGuard output;
     DrainedPty pty(k.columns, k.rows);
     VtermScreen vt(k.columns, k.rows, k.family.utf8);
 
@@ -607,6 +609,7 @@ TEST_P(XtermJsRoundTrip, TerminalShowsTheCellBuffer)
     ScopedEnv lang("LANG", k.family.lang);
     ScopedEnv lcAll("LC_ALL", nullptr);
     ScopedEnv colorTerm("COLORTERM", k.family.colorTerm);
+    korvane::test::OutputStateGuard output;
     DrainedPty pty(k.columns, k.rows);
     XtermJsScreen xt(k.columns, k.rows);
 
